@@ -1,0 +1,165 @@
+#include "tests/testing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/game_files.h"
+#include "lib/gamedata/messages.h"
+#include "lib/gamedata/net_config.h"
+#include "platform/screen.h"
+
+namespace kavro::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/kavro-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) std::abort();
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) {
+  saved_ = fs::current_path().string();
+  if (const char* root = std::getenv("KAVRO_ROOT")) {
+    had_root_ = true;
+    saved_root_ = root;
+  }
+  setenv("KAVRO_ROOT", dir.c_str(), 1);
+  fs::current_path(dir);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+  std::error_code ec;
+  fs::current_path(saved_, ec);
+  if (had_root_) {
+    setenv("KAVRO_ROOT", saved_root_.c_str(), 1);
+  } else {
+    unsetenv("KAVRO_ROOT");
+  }
+}
+
+namespace {
+void ResetLibraryState() {
+  CloseAllFiles();
+  ForgetFileCaches();
+  Runtime::Get().Reset();
+  Screen::Get().SetOutput(ScreenOutput::kNone);
+  Game() = GameBuffers{};
+  Settings() = NetConfig{};
+  Counts() = ChangeCounts{};
+  MessageCount() = 0;
+}
+}  // namespace
+
+GameDirTest::GameDirTest() : cwd_(dir_.path()) { ResetLibraryState(); }
+GameDirTest::~GameDirTest() { ResetLibraryState(); }
+
+void GameDirTest::Write(std::string_view name, std::string_view bytes) const {
+  WriteFileBytes(Path(name), bytes);
+}
+std::string GameDirTest::Read(std::string_view name) const { return ReadFileBytes(Path(name)); }
+bool GameDirTest::Exists(std::string_view name) const { return FileExists(Path(name)); }
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+void MakeDirectory(const std::string& path) { fs::create_directories(path); }
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(path, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string BinDir() {
+  if (const char* dir = std::getenv("KAVRO_BIN_DIR")) return dir;
+  return KAVRO_BIN_DIR;
+}
+
+RunResult RunBinary(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& cwd, const std::map<std::string, std::string>& env) {
+  std::string path = program.find('/') == std::string::npos ? BinDir() + "/" + program : program;
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(pipefd[1], 1);
+    dup2(pipefd[1], 2);
+    close(pipefd[0]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    std::string arg0 = path;
+    argv.push_back(arg0.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  RunResult result;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) result.output.append(buf, size_t(n));
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+namespace {
+template <typename T>
+std::string Bytes(T v) {
+  std::string s(sizeof v, '\0');
+  std::memcpy(s.data(), &v, sizeof v);
+  return s;
+}
+}  // namespace
+
+std::string I16Bytes(int v) { return Bytes(static_cast<int16_t>(v)); }
+std::string I32Bytes(int32_t v) { return Bytes(v); }
+std::string F32Bytes(float v) { return Bytes(v); }
+std::string F64Bytes(double v) { return Bytes(v); }
+
+}  // namespace kavro::testing
