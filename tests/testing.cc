@@ -148,6 +148,17 @@ RunResult RunBinary(const std::string& program, const std::vector<std::string>& 
   return result;
 }
 
+std::vector<Fault>* RecordFailures() {
+  static std::vector<Fault> faults;
+  faults.clear();
+  FailureRule rule;
+  rule.matches = [](const Fault&) { return true; };
+  rule.outcome = RuleOutcome::kSkip;
+  rule.action = [](const Fault& f) { faults.push_back(f); };
+  Runtime::Get().InstallRules({rule});
+  return &faults;
+}
+
 namespace {
 template <typename T>
 std::string Bytes(T v) {

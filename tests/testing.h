@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/gamedata/failure.h"
+
 namespace kavro::testing {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
@@ -72,6 +74,10 @@ struct RunResult {
 RunResult RunBinary(const std::string& program, const std::vector<std::string>& args,
                     const std::string& cwd,
                     const std::map<std::string, std::string>& env = {});
+
+// Installs rules that record every failure and skip the failing statement,
+// so a test can see which codes arose under which steps.
+std::vector<Fault>* RecordFailures();
 
 // Little-endian byte helpers for building fixtures.
 std::string I16Bytes(int v);
