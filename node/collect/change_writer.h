@@ -1,0 +1,64 @@
+// Encoding one changed entity as a change record and appending it to its
+// change file (ZMUSER.WHT ... ZMCORP.WHT).
+#ifndef KAVRO_NODE_COLLECT_CHANGE_WRITER_H_
+#define KAVRO_NODE_COLLECT_CHANGE_WRITER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "lib/gamedata/record_bytes.h"
+#include "lib/gamedata/records.h"
+#include "node/collect/change_layout.h"
+
+namespace kavro {
+
+// One change-record buffer per kind, all zero when the program starts.
+struct ChangeBuffers {
+  RecordBytes<kUserChangeLength> user;
+  RecordBytes<kShipChangeLength> ship;
+  RecordBytes<kSectorChangeLength> sector;
+  RecordBytes<kPortChangeLength> port;
+  RecordBytes<kPlanetChangeLength> planet;
+  RecordBytes<kCorpChangeLength> corp;
+};
+ChangeBuffers& Changes();
+uint8_t* ChangeBuffer(ChangeKind kind);
+
+// True when a compared field of the live record differs from the baseline
+// (texts byte for byte, bytes as bytes, numbers by value).
+bool EntityChanged(const ChangeKindInfo& info, const uint8_t* live, const uint8_t* baseline);
+
+// RecordNumber for entity n: n, or 0 by the kind's rule. n must fit an
+// int16 (code 6, Overflow, otherwise).
+bool RecordNumberFor(const ChangeKindInfo& info, float n, const uint8_t* baseline, int16_t& number);
+
+// Fills `out` (the kind's change-record length) from the live and baseline
+// records: every field of the kind's table, RecordNumber excepted.
+void EncodeFields(const ChangeKindInfo& info, const uint8_t* live, const uint8_t* baseline, uint8_t* out);
+
+// The kind whose change file `file_name` names, compared exactly after the
+// caller upper-cased it; nullptr when none.
+const ChangeKindInfo* KindForChangeFile(const std::string& file_name);
+
+// Upper-cases file_name, encodes entity n of the kind it names from its live
+// and baseline records and appends the record to the change file as record
+// number "count + 1", raising the kind's change count. A name that names no
+// kind writes nothing. Channel 1 is closed afterwards in every case.
+void WriteChangeRecord(std::string& file_name, float n);
+
+// The highest-numbered sector 1..SectorCount whose live PortNumber is `port`;
+// `sector` keeps its value when none is.
+void FindPortSector(float port, float& sector);
+
+// Blanks the port change buffer but for RecordNumber, +103 and +105.
+void ClearPortChange();
+
+// The change count of a kind (Counts(), Rlength.DAT order).
+float& ChangeCount(ChangeKind kind);
+
+// Forgets the game files read so far and the port-to-sector index.
+void ResetChangeScanState();
+
+}  // namespace kavro
+
+#endif  // KAVRO_NODE_COLLECT_CHANGE_WRITER_H_

@@ -1,0 +1,35 @@
+// NODEUP1's own settings reader: all 31 items of KAVRO.NFO, and on a first
+// day (item 2 "YES") the marker file Firstday and KAVRO.NFO written back
+// with item 2 "NO".
+#ifndef KAVRO_NODE_COLLECT_FIRST_DAY_H_
+#define KAVRO_NODE_COLLECT_FIRST_DAY_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "lib/gamedata/net_config.h"
+
+namespace kavro {
+
+inline constexpr std::string_view kFirstDayMarker = "Firstday";
+inline constexpr std::string_view kFirstDayMarkerToDelete = "firstday";
+inline constexpr std::string_view kFirstDayYes = "YES";
+inline constexpr std::string_view kFirstDayNo = "NO";
+constexpr int kFirstDayMarkerChannel = 5;
+
+// Items 13..31, kept only to be written back on a first day.
+using LaterNetItems = std::array<std::string, kNetConfigItemCount - kNetConfigKeptItems>;
+LaterNetItems& LaterSettings();
+
+// Items 1..12 into Settings(), 13..31 into LaterSettings(); then the
+// first-day step. Failures go to the caller's rules.
+void ReadNetConfigFirstDay();
+
+// How an item is written back so that it reads as itself again: as it is,
+// or in double quotes when the item reader would otherwise split or trim it.
+std::string ItemAsLine(const std::string& item);
+
+}  // namespace kavro
+
+#endif  // KAVRO_NODE_COLLECT_FIRST_DAY_H_

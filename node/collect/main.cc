@@ -1,0 +1,7 @@
+// NODEUP1: the node's first stage.
+#include "lib/gamedata/failure.h"
+#include "node/collect/node_stage1.h"
+
+int main() {
+  return kavro::RunProgram({std::string(kavro::kProgramName), true}, kavro::RunNodeStage1);
+}
