@@ -4,6 +4,7 @@
 #define KAVRO_NODE_COLLECT_TEST_WORLD_H_
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +31,19 @@ inline std::string WorldFile(ChangeKind kind, bool live) {
   return std::string(kStems[static_cast<int>(kind)]) + (live ? ".DAT" : ".RLL");
 }
 
+// The path of `name` in `dir`, matched case-blind as the programs match it;
+// dir/name when no file of that name exists in any spelling.
+inline std::string PathAnyCase(const std::string& dir, std::string_view name) {
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (const std::string& entry : ListDirectory(dir)) {
+    if (upper(entry) == upper(std::string(name))) return dir + "/" + entry;
+  }
+  return dir + "/" + std::string(name);
+}
+
 inline void WriteConfig(const std::string& dir, const WorldCounts& c) {
   GameConfigRecord config;
   config.SetI16(GameConfigRecord::kSectorCount, static_cast<int16_t>(c.sectors));
@@ -44,7 +58,7 @@ inline void WriteConfig(const std::string& dir, const WorldCounts& c) {
 // Puts `record` (the kind's record length) as entity n: record n + 1.
 inline void PutEntity(const std::string& dir, ChangeKind kind, bool live, int n,
                       const std::string& record) {
-  const std::string path = dir + "/" + WorldFile(kind, live);
+  const std::string path = PathAnyCase(dir, WorldFile(kind, live));
   std::string bytes = ReadFileBytes(path);
   const size_t length = KindInfo(kind).game_record_length;
   const size_t at = static_cast<size_t>(n) * length;
@@ -56,8 +70,10 @@ inline void PutEntity(const std::string& dir, ChangeKind kind, bool live, int n,
 // Empty files for every kind, so the presence check passes.
 inline void WriteEmptyGameFiles(const std::string& dir) {
   for (const ChangeKindInfo& info : kChangeKinds) {
-    if (!FileExists(dir + "/" + WorldFile(info.kind, true))) WriteFileBytes(dir + "/" + WorldFile(info.kind, true), "");
-    if (!FileExists(dir + "/" + WorldFile(info.kind, false))) WriteFileBytes(dir + "/" + WorldFile(info.kind, false), "");
+    for (bool live : {true, false}) {
+      const std::string path = PathAnyCase(dir, WorldFile(info.kind, live));
+      if (!FileExists(path)) WriteFileBytes(path, "");
+    }
   }
 }
 
