@@ -35,6 +35,9 @@ class Screen {
   // Picks the output; kAuto (the default) chooses ANSI on a terminal and
   // plain text otherwise. kNone keeps only the model (unit tests).
   void SetOutput(ScreenOutput output);
+  // Back to the state a run starts with: blank screen, cursor at 1,1, light
+  // grey on black (for tests that run programs in-process).
+  void Reset();
 
   void Clear();                      // CLS: blanks in the current colour, cursor to 1,1
   void Locate(int row, int column);  // 1-based, as LOCATE

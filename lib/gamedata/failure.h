@@ -81,6 +81,10 @@ struct RunEnded {};
 struct ProgramIdentity {
   std::string name;             // as the unhandled-failure report shows it, e.g. "NODEUP1"
   bool has_step_table = true;   // false for NODEUP3 and PAUSESIX
+  // True where the step table lists the statements before the first numbered
+  // one under step 0 (HUBUP1, HUBUP2, TIMEGATE): a failure there is reported
+  // as "line 0", not as having no line number.
+  bool lists_step_zero = false;
 };
 
 class Runtime {

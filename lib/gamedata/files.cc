@@ -1,0 +1,624 @@
+#include "lib/gamedata/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/number_text.h"
+#include "platform/dos_path.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr char kTab = '\t';
+constexpr char kQuote = '"';
+constexpr char kComma = ',';
+constexpr char kZeroByte = '\0';
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+// Descriptors kept open for record and byte files that no channel holds.
+constexpr size_t kMaxCachedDescriptors = 32;
+constexpr int64_t kLastRecordNumber = INT32_MAX;
+
+// One open host file. Closed when the last channel and the cache let go.
+struct Descriptor {
+  int fd = -1;
+  bool writable = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+using DescriptorRef = std::shared_ptr<Descriptor>;
+
+struct Channel {
+  bool open = false;
+  FileMode mode = FileMode::kInput;
+  int record_length = kDefaultRecordLength;
+  DescriptorRef file;      // every mode but input
+  int64_t offset = 0;      // next byte written (output, append) or read (binary), from 0
+  std::string text;        // input: the file up to its first Ctrl-Z
+  size_t position = 0;     // input: next byte of `text`
+  int64_t physical_length = 0;  // input: the whole file, Ctrl-Z and beyond
+};
+
+struct FileLayer {
+  std::array<Channel, kLastChannel + 1> channels;
+  // Record and byte files by host path; a hit is trusted only while the path
+  // still names the same inode, since another program may replace a file.
+  std::unordered_map<std::string, DescriptorRef> descriptors;
+  // DOS names to the host paths they resolved to; checked by the stat that
+  // every open makes anyway.
+  std::unordered_map<std::string, std::string> names;
+};
+
+FileLayer& Layer() {
+  static FileLayer layer;
+  return layer;
+}
+
+// The failure code for what the disk said on opening a file.
+int OpenFailureCode(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return kBadFileName;
+    default:
+      return kPathFileAccessError;
+  }
+}
+
+// The failure code for a read or write error.
+int TransferFailureCode(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EBADF:
+    case EACCES:
+    case EPERM:
+      return kPermissionDenied;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+bool Fail(int code) {
+  Raise(code);
+  return false;
+}
+
+std::string ParentOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+// Where a DOS name lands on the host, with the stat of that path.
+struct ResolvedName {
+  std::string host;
+  bool exists = false;
+  struct stat st {};
+};
+
+// Host path for a DOS name, from the cache while the path still exists.
+ResolvedName Resolve(std::string_view dos_name) {
+  FileLayer& layer = Layer();
+  ResolvedName name;
+  std::string key(dos_name);
+  auto hit = layer.names.find(key);
+  if (hit != layer.names.end()) {
+    if (stat(hit->second.c_str(), &name.st) == 0) {
+      name.host = hit->second;
+      name.exists = true;
+      return name;
+    }
+    layer.names.erase(hit);
+  }
+  name.host = HostPath(dos_name);
+  name.exists = stat(name.host.c_str(), &name.st) == 0;
+  if (name.exists) layer.names.emplace(std::move(key), name.host);
+  return name;
+}
+
+bool ReadAll(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Reads up to `length` bytes at `offset`; returns the count, -1 on error.
+ssize_t ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
+  size_t done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
+  size_t done = 0;
+  const char* in = static_cast<const char*>(buffer);
+  while (done < length) {
+    ssize_t n = ::pwrite(fd, in + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+DescriptorRef MakeDescriptor(int fd, bool writable) {
+  auto file = std::make_shared<Descriptor>();
+  file->fd = fd;
+  file->writable = writable;
+  struct stat st;
+  if (fstat(fd, &st) == 0) {
+    file->device = st.st_dev;
+    file->inode = st.st_ino;
+  }
+  return file;
+}
+
+void TrimDescriptorCache() {
+  auto& cache = Layer().descriptors;
+  for (auto it = cache.begin(); it != cache.end() && cache.size() > kMaxCachedDescriptors;) {
+    it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
+  }
+}
+
+// Record and byte access: read and write, created when missing, never
+// shortened; a file that may only be read is opened for reading alone.
+bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
+  auto& cache = Layer().descriptors;
+  const std::string& host = name.host;
+  if (name.exists) {
+    auto hit = cache.find(host);
+    if (hit != cache.end()) {
+      if (hit->second->inode == name.st.st_ino && hit->second->device == name.st.st_dev) {
+        channel.file = hit->second;
+        return true;
+      }
+      cache.erase(hit);
+    }
+  }
+  bool writable = true;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && name.exists) {
+    writable = false;
+    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return Fail(OpenFailureCode(errno));
+  channel.file = MakeDescriptor(fd, writable);
+  cache[host] = channel.file;
+  TrimDescriptorCache();
+  return true;
+}
+
+bool OpenInputFile(const std::string& host, Channel& channel) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno == ENOENT ? kFileNotFound : OpenFailureCode(errno));
+  std::string bytes;
+  const bool ok = ReadAll(fd, bytes);
+  ::close(fd);
+  if (!ok) return Fail(kDeviceIoError);
+  channel.physical_length = static_cast<int64_t>(bytes.size());
+  size_t ctrl_z = bytes.find(kCtrlZ);
+  if (ctrl_z != std::string::npos) bytes.resize(ctrl_z);
+  channel.text = std::move(bytes);
+  channel.position = 0;
+  return true;
+}
+
+// Text output empties the file; text append writes after its last byte, or
+// from the first Ctrl-Z of its last 128 bytes on (what lies from there on is
+// never read as text, so it is cut off rather than left behind the new text).
+bool OpenWriteFile(const std::string& host, FileMode mode, Channel& channel) {
+  const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_RDWR | O_CREAT);
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return Fail(OpenFailureCode(errno));
+  channel.file = MakeDescriptor(fd, true);
+  channel.offset = 0;
+  if (mode == FileMode::kAppend) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Fail(kDeviceIoError);
+    const int64_t length = st.st_size;
+    const int64_t window = std::min<int64_t>(length, kAppendCtrlZWindow);
+    std::string tail(static_cast<size_t>(window), '\0');
+    if (ReadAt(fd, tail.data(), tail.size(), length - window) != static_cast<ssize_t>(window)) {
+      return Fail(kDeviceIoError);
+    }
+    size_t ctrl_z = tail.find(kCtrlZ);
+    channel.offset = length;
+    if (ctrl_z != std::string::npos) {
+      channel.offset = length - window + static_cast<int64_t>(ctrl_z);
+      if (ftruncate(fd, static_cast<off_t>(channel.offset)) != 0) return Fail(TransferFailureCode(errno));
+    }
+  }
+  return true;
+}
+
+// The open channel, or a failure with code 52.
+Channel* OpenChannel(int channel) {
+  if (channel < kFirstChannel || channel > kLastChannel || !Layer().channels[static_cast<size_t>(channel)].open) {
+    Raise(kBadFileNameOrNumber);
+    return nullptr;
+  }
+  return &Layer().channels[static_cast<size_t>(channel)];
+}
+
+bool IsRecordMode(FileMode mode) { return mode == FileMode::kRandom || mode == FileMode::kBinary; }
+
+// The text-input channel for a read, or the failure the mode gives.
+Channel* InputChannel(int channel) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return nullptr;
+  if (IsRecordMode(c->mode)) {
+    Raise(kBadFileMode);
+    return nullptr;
+  }
+  if (c->mode != FileMode::kInput) {
+    Raise(kInputPastEnd);
+    return nullptr;
+  }
+  return c;
+}
+
+bool IsItemBlank(char c) { return c == kBlank || c == kZeroByte; }
+
+// True when no item character is left: only blanks, line ends and zero bytes.
+bool NothingLeft(const Channel& c) {
+  for (size_t i = c.position; i < c.text.size(); ++i) {
+    const char ch = c.text[i];
+    if (ch != kBlank && ch != kCr && ch != kLf && ch != kZeroByte) return false;
+  }
+  return true;
+}
+
+// Consumes a CR and the LF right after it.
+void ConsumeLineEnd(Channel& c) {
+  if (c.position < c.text.size() && c.text[c.position] == kCr) {
+    ++c.position;
+    if (c.position < c.text.size() && c.text[c.position] == kLf) ++c.position;
+  }
+}
+
+// After a quoted item or a number ended by a blank: blanks, then one comma
+// or one CR LF.
+void ConsumeSeparator(Channel& c) {
+  while (c.position < c.text.size() && IsItemBlank(c.text[c.position])) ++c.position;
+  if (c.position >= c.text.size()) return;
+  if (c.text[c.position] == kComma) {
+    ++c.position;
+  } else {
+    ConsumeLineEnd(c);
+  }
+}
+
+// One text item; `numeric` makes a blank end it too and quotes plain text.
+bool ReadItemText(int channel, bool numeric, std::string& item) {
+  Channel* c = InputChannel(channel);
+  if (c == nullptr) return false;
+  if (NothingLeft(*c)) return Fail(kInputPastEnd);
+  while (c->position < c->text.size() && IsItemBlank(c->text[c->position])) ++c->position;
+  const std::string& text = c->text;
+  item.clear();
+
+  if (!numeric && text[c->position] == kQuote) {
+    size_t end = text.find(kQuote, c->position + 1);
+    if (end == std::string::npos) end = text.size();
+    for (size_t i = c->position + 1; i < end; ++i) {
+      if (text[i] != kZeroByte) item.push_back(text[i]);
+    }
+    c->position = std::min(end + 1, text.size());
+    ConsumeSeparator(*c);
+    return true;
+  }
+
+  size_t i = c->position;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == kComma || ch == kCr || (numeric && ch == kBlank)) break;
+    if (ch != kZeroByte) item.push_back(ch);
+    ++i;
+  }
+  c->position = i;
+  if (i < text.size()) {
+    if (text[i] == kComma) {
+      ++c->position;
+    } else if (text[i] == kCr) {
+      ConsumeLineEnd(*c);
+    } else {
+      ConsumeSeparator(*c);
+    }
+  }
+  size_t first = item.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    item.clear();
+  } else {
+    item.erase(0, first);
+    item.erase(item.find_last_not_of(kBlank) + 1);
+  }
+  return true;
+}
+
+bool WriteChannelText(int channel, std::string_view text, bool line_end) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return false;
+  if (c->mode != FileMode::kOutput && c->mode != FileMode::kAppend) return Fail(kBadFileMode);
+  std::string bytes(text);
+  if (line_end) bytes += kLineEnd;
+  if (!WriteAt(c->file->fd, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
+  c->offset += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+// The channel for a record transfer, or the failure its state gives.
+Channel* RecordChannel(int channel, int64_t record_number, size_t length) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return nullptr;
+  if (!IsRecordMode(c->mode)) {
+    Raise(kBadFileMode);
+    return nullptr;
+  }
+  if (record_number <= 0 || record_number > kLastRecordNumber) {
+    Raise(kBadRecordNumber);
+    return nullptr;
+  }
+  if (c->mode == FileMode::kRandom && length > static_cast<size_t>(c->record_length)) {
+    Raise(kBadRecordLength);
+    return nullptr;
+  }
+  return c;
+}
+
+int64_t RecordOffset(const Channel& c, int64_t record_number) {
+  const int64_t length = c.mode == FileMode::kBinary ? 1 : c.record_length;
+  return (record_number - 1) * length;
+}
+
+}  // namespace
+
+bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_length) {
+  if (channel < kFirstChannel || channel > kLastChannel) return Fail(kBadFileNameOrNumber);
+  if (record_length <= 0) return Fail(kIllegalFunctionCall);
+  Channel& c = Layer().channels[static_cast<size_t>(channel)];
+  if (c.open) return Fail(kFileAlreadyOpen);
+  if (dos_name.empty()) return Fail(kBadFileNameOrNumber);
+
+  const ResolvedName name = Resolve(dos_name);
+  const std::string& host = name.host;
+  if (name.exists && S_ISDIR(name.st.st_mode)) return Fail(kPathFileAccessError);
+  if (!name.exists) {
+    const std::string parent = ParentOf(host);
+    if (!parent.empty() && !HostIsDirectory(parent)) return Fail(kPathNotFound);
+  }
+
+  Channel fresh;
+  fresh.mode = mode;
+  fresh.record_length = record_length;
+  bool ok = false;
+  switch (mode) {
+    case FileMode::kInput:
+      ok = OpenInputFile(host, fresh);
+      break;
+    case FileMode::kOutput:
+    case FileMode::kAppend:
+      ok = OpenWriteFile(host, mode, fresh);
+      break;
+    case FileMode::kRandom:
+    case FileMode::kBinary:
+      ok = OpenRecordFile(name, fresh);
+      break;
+  }
+  if (!ok) return false;
+  fresh.open = true;
+  c = std::move(fresh);
+  return true;
+}
+
+void CloseFile(int channel) {
+  if (channel < kFirstChannel || channel > kLastChannel) return;
+  Layer().channels[static_cast<size_t>(channel)] = Channel{};
+}
+
+void CloseAllFiles() {
+  for (Channel& c : Layer().channels) {
+    if (c.open) c = Channel{};
+  }
+}
+
+bool ChannelIsOpen(int channel) {
+  return channel >= kFirstChannel && channel <= kLastChannel &&
+         Layer().channels[static_cast<size_t>(channel)].open;
+}
+
+bool ReadItem(int channel, std::string& target) {
+  std::string item;
+  if (!ReadItemText(channel, false, item)) return false;
+  target = std::move(item);
+  return true;
+}
+
+bool ReadNumber(int channel, double& target) {
+  std::string item;
+  if (!ReadItemText(channel, true, item)) return false;
+  target = ParseNumberText(item);
+  return true;
+}
+
+bool ReadNumber(int channel, float& target) {
+  double value = 0;
+  if (!ReadNumber(channel, value)) return false;
+  if (value > static_cast<double>(std::numeric_limits<float>::max()) ||
+      value < -static_cast<double>(std::numeric_limits<float>::max())) {
+    return Fail(kOverflow);
+  }
+  target = static_cast<float>(value);
+  return true;
+}
+
+bool ReadLine(int channel, std::string& target) {
+  Channel* c = InputChannel(channel);
+  if (c == nullptr) return false;
+  const std::string& text = c->text;
+  if (c->position >= text.size()) return Fail(kInputPastEnd);
+  std::string line;
+  size_t i = c->position;
+  bool after_lf = false;
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == kCr && !after_lf) break;
+    after_lf = ch == kLf;
+    if (ch != kZeroByte) line.push_back(ch);
+  }
+  c->position = i;
+  ConsumeLineEnd(*c);
+  target = std::move(line);
+  return true;
+}
+
+bool AtEndOfFile(int channel) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return true;
+  if (c->mode == FileMode::kInput) return c->position >= c->text.size();
+  if (IsRecordMode(c->mode)) return c->offset >= FileLength(channel);
+  return true;
+}
+
+bool WriteText(int channel, std::string_view text, bool line_end) {
+  return WriteChannelText(channel, text, line_end);
+}
+
+bool WriteNumber(int channel, float value, bool line_end) {
+  return WriteChannelText(channel, SingleItem(value), line_end);
+}
+
+bool GetRecord(int channel, int64_t record_number, void* buffer, size_t length) {
+  Channel* c = RecordChannel(channel, record_number, length);
+  if (c == nullptr) return false;
+  const int64_t offset = RecordOffset(*c, record_number);
+  // Read aside first so a failed read leaves the caller's buffer as it was.
+  static thread_local std::vector<char> scratch;
+  scratch.resize(length);
+  ssize_t n = ReadAt(c->file->fd, scratch.data(), length, offset);
+  if (n < 0) return Fail(TransferFailureCode(errno));
+  std::memset(scratch.data() + n, 0, length - static_cast<size_t>(n));
+  std::memcpy(buffer, scratch.data(), length);
+  if (c->mode == FileMode::kBinary) c->offset = offset + static_cast<int64_t>(length);
+  return true;
+}
+
+bool PutRecord(int channel, int64_t record_number, const void* buffer, size_t length) {
+  Channel* c = RecordChannel(channel, record_number, length);
+  if (c == nullptr) return false;
+  if (!c->file->writable) return Fail(kPermissionDenied);
+  const int64_t offset = RecordOffset(*c, record_number);
+  if (!WriteAt(c->file->fd, buffer, length, offset)) return Fail(TransferFailureCode(errno));
+  if (c->mode == FileMode::kBinary) c->offset = offset + static_cast<int64_t>(length);
+  return true;
+}
+
+bool ReadBytes(int channel, size_t count, std::string& out) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return false;
+  if (c->mode != FileMode::kBinary) return Fail(kBadFileMode);
+  std::string bytes(count, '\0');
+  ssize_t n = ReadAt(c->file->fd, bytes.data(), count, c->offset);
+  if (n < 0) return Fail(TransferFailureCode(errno));
+  bytes.resize(static_cast<size_t>(n));
+  c->offset += n;
+  out = std::move(bytes);
+  return true;
+}
+
+bool WriteBytes(int channel, std::string_view bytes) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return false;
+  if (c->mode != FileMode::kBinary) return Fail(kBadFileMode);
+  if (!c->file->writable) return Fail(kPermissionDenied);
+  if (!WriteAt(c->file->fd, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
+  c->offset += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+bool SetPosition(int channel, int64_t position) {
+  Channel* c = OpenChannel(channel);
+  if (c == nullptr) return false;
+  if (!IsRecordMode(c->mode)) return Fail(kBadFileMode);
+  if (position <= 0 || position > kLastRecordNumber) return Fail(kBadRecordNumber);
+  c->offset = RecordOffset(*c, position);
+  return true;
+}
+
+int64_t FileLength(int channel) {
+  if (!ChannelIsOpen(channel)) return 0;
+  const Channel& c = Layer().channels[static_cast<size_t>(channel)];
+  if (c.mode == FileMode::kInput) return c.physical_length;
+  struct stat st;
+  if (fstat(c.file->fd, &st) != 0) return 0;
+  return st.st_size;
+}
+
+bool DeleteFiles(std::string_view dos_pattern) {
+  if (dos_pattern.empty()) return Fail(kBadFileNameOrNumber);
+  const std::vector<std::string> matches = FindMatchingFiles(dos_pattern);
+  if (matches.empty()) return Fail(kFileNotFound);
+  FileLayer& layer = Layer();
+  for (const std::string& host : matches) {
+    if (::unlink(host.c_str()) != 0) return Fail(kPathFileAccessError);
+    layer.descriptors.erase(host);
+  }
+  return true;
+}
+
+void ForgetFileCaches() {
+  Layer().descriptors.clear();
+  Layer().names.clear();
+}
+
+}  // namespace kavro

@@ -1,0 +1,360 @@
+#include "lib/gamedata/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <string>
+#include <vector>
+
+#include "lib/gamedata/failure.h"
+#include "tests/testing.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::string_literals;
+using testing::GameDirTest;
+
+class FilesTest : public GameDirTest {
+ protected:
+  void SetUp() override { faults_ = testing::RecordFailures(); }
+
+  // What `read` gives for `bytes`, called until it fails.
+  template <typename Read>
+  std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
+    Write("TEXT.TXT", bytes);
+    std::vector<std::string> got;
+    OpenFile("TEXT.TXT", 1, FileMode::kInput);
+    std::string text;
+    for (int guard = 0; guard < 100 && read(1, text); ++guard) got.push_back(text);
+    CloseFile(1);
+    return got;
+  }
+  std::vector<std::string> Items(const std::string& bytes) {
+    return ReadAll(bytes, [](int c, std::string& t) { return ReadItem(c, t); });
+  }
+  std::vector<std::string> Lines(const std::string& bytes) {
+    return ReadAll(bytes, [](int c, std::string& t) { return ReadLine(c, t); });
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> codes;
+    for (const Fault& f : *faults_) codes.push_back(f.code);
+    return codes;
+  }
+
+  std::vector<Fault>* faults_ = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(FilesTest, TextItems) {
+  const struct {
+    std::string bytes;
+    Strings items;
+  } cases[] = {
+      {"  B00  \r\n", {"B00"}},
+      {"\"A,B\"\r\n", {"A,B"}},
+      {"A,B\r\n", {"A", "B"}},
+      {"A\r\n\r\nB\r\n", {"A", "", "B"}},                  // an empty line is an empty item
+      {"A\r\n  \r\n\r\n   ", {"A"}},                       // only blanks and line ends left: done
+      {"\"  x , y \"  ,next\r\n", {"  x , y ", "next"}},  // quoted: byte for byte
+      {"\"q\"rest\r\n", {"q", "rest"}},                    // after the quote, no comma: stays
+      {"\"open to the end", {"open to the end"}},
+      {"one\ntwo\r\nthree", {"one\ntwo", "three"}},        // a lone LF does not end an item
+      {"a b  ,c\r\n", {"a b", "c"}},                       // inner blanks stay, trailing go
+      {"\t tabbed\t\r\n", {"tabbed\t"}},                   // tabs go at the start only
+      {"x\0y\r\n\0\0z"s, {"xy", "z"}},                     // zero bytes dropped
+      {"abc\r\n\x1a" "def\r\n", {"abc"}},                  // Ctrl-Z ends the file
+      {"last", {"last"}},
+      {",x\r\n", {"", "x"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Items(c.bytes), c.items) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(FilesTest, NumberItemsEndAtABlank) {
+  Write("N.TXT", " 7 \r\n-1 \r\n 12 34,5\r\n\"9\"\r\n1.5E+02, 3\r\n");
+  OpenFile("N.TXT", 1, FileMode::kInput);
+  std::vector<float> values;
+  float value = 0;
+  for (int guard = 0; guard < 20 && ReadNumber(1, value); ++guard) values.push_back(value);
+  EXPECT_EQ(values, (std::vector<float>{7, -1, 12, 34, 5, 0, 150, 3}));
+  EXPECT_EQ(Codes(), std::vector<int>{kInputPastEnd});
+}
+
+TEST_F(FilesTest, TextAndNumberReadsShareThePosition) {
+  Write("MIX.TXT", "B00\r\n 3 \r\nYES\r\n");
+  OpenFile("MIX.TXT", 1, FileMode::kInput);
+  std::string text;
+  float n = 0;
+  EXPECT_TRUE(ReadItem(1, text));
+  EXPECT_TRUE(ReadNumber(1, n));
+  EXPECT_TRUE(ReadItem(1, text));
+  EXPECT_EQ(text, "YES");
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(FilesTest, WholeLines) {
+  const struct {
+    std::string bytes;
+    Strings lines;
+  } cases[] = {
+      {"abc\r\n\x1a" "def\r\n", {"abc"}},
+      {"  a, \"b\"  \r\n\r\nc", {"  a, \"b\"  ", "", "c"}},
+      {"one\ntwo\r\n", {"one\ntwo"}},
+      {"x\n\ry\r\nz\r\n", {"x\n\ry", "z"}},   // a CR right after an LF belongs to the line
+      {"p\0q\r\n"s, {"pq"}},
+      {"lone\rcr\r\n", {"lone", "cr"}},
+      {"\r\n", {""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(FilesTest, ReadingWhenNothingIsLeftFailsWith62AndKeepsTheTarget) {
+  Write("E.TXT", "only\r\n");
+  OpenFile("E.TXT", 1, FileMode::kInput);
+  std::string line = "kept";
+  EXPECT_TRUE(ReadLine(1, line));
+  EXPECT_FALSE(AtEndOfFile(1) == false);
+  line = "kept";
+  EXPECT_FALSE(ReadLine(1, line));
+  EXPECT_EQ(line, "kept");
+  float number = 4;
+  EXPECT_FALSE(ReadNumber(1, number));
+  EXPECT_EQ(number, 4);
+  EXPECT_EQ(Codes(), (std::vector<int>{kInputPastEnd, kInputPastEnd}));
+}
+
+TEST_F(FilesTest, WritingTextAndNumbers) {
+  OpenFile("OUT.TXT", 1, FileMode::kOutput);
+  WriteNumber(1, 0);
+  WriteNumber(1, 5);
+  WriteNumber(1, 1234567);
+  WriteNumber(1, -1);
+  WriteText(1, "-1");
+  WriteText(1, "no end", false);
+  WriteNumber(1, 7, false);
+  CloseFile(1);
+  EXPECT_EQ(Read("OUT.TXT"), " 0 \r\n 5 \r\n 1234567 \r\n-1 \r\n-1\r\nno end 7 ");
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, OutputEmptiesAndAppendAddsAtTheEnd) {
+  Write("LOG.TXT", "old line\r\n");
+  OpenFile("LOG.TXT", 1, FileMode::kAppend);
+  WriteText(1, "new");
+  CloseFile(1);
+  EXPECT_EQ(Read("LOG.TXT"), "old line\r\nnew\r\n");
+  OpenFile("LOG.TXT", 1, FileMode::kOutput);
+  CloseFile(1);
+  EXPECT_EQ(Read("LOG.TXT"), "");
+  OpenFile("FRESH.TXT", 2, FileMode::kAppend);
+  WriteText(2, "x");
+  CloseFile(2);
+  EXPECT_EQ(Read("FRESH.TXT"), "x\r\n");
+}
+
+TEST_F(FilesTest, AppendStartsAtACtrlZNearTheEnd) {
+  // Within the last 128 bytes: writing starts at the first such Ctrl-Z.
+  Write("Z.TXT", "keep\r\n\x1a\x1ajunk");
+  OpenFile("Z.TXT", 1, FileMode::kAppend);
+  WriteText(1, "more");
+  CloseFile(1);
+  EXPECT_EQ(Read("Z.TXT"), "keep\r\nmore\r\n");
+  // Further back than 128 bytes from the end: the Ctrl-Z stays, text goes after the end.
+  const std::string far = "a\x1a" + std::string(200, 'b');
+  Write("F.TXT", far);
+  OpenFile("F.TXT", 1, FileMode::kAppend);
+  WriteText(1, "c", false);
+  CloseFile(1);
+  EXPECT_EQ(Read("F.TXT"), far + "c");
+}
+
+TEST_F(FilesTest, RecordsPastTheEndReadAsZeroBytes) {
+  Write("R.DAT", std::string(10, 'a') + std::string(10, 'b'));
+  OpenFile("R.DAT", 1, FileMode::kRandom, 10);
+  std::string buffer(10, 'x');
+  EXPECT_TRUE(GetRecord(1, 2, buffer.data(), buffer.size()));
+  EXPECT_EQ(buffer, std::string(10, 'b'));
+  EXPECT_TRUE(GetRecord(1, 3, buffer.data(), buffer.size()));
+  EXPECT_EQ(buffer, std::string(10, '\0'));
+  CloseFile(1);
+  Write("S.DAT", "abc");  // a short last record
+  OpenFile("S.DAT", 1, FileMode::kRandom, 10);
+  EXPECT_TRUE(GetRecord(1, 1, buffer.data(), buffer.size()));
+  EXPECT_EQ(buffer, "abc" + std::string(7, '\0'));
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, RecordWritesLandAtTheirNumberAndNeverShorten) {
+  Write("W.DAT", std::string(30, 'a'));
+  OpenFile("W.DAT", 1, FileMode::kRandom, 10);
+  EXPECT_TRUE(PutRecord(1, 2, "0123456789", 10));
+  EXPECT_TRUE(PutRecord(1, 5, "ZZZZZZZZZZ", 10));
+  EXPECT_EQ(FileLength(1), 50);
+  CloseFile(1);
+  const std::string bytes = Read("W.DAT");
+  EXPECT_EQ(bytes.substr(0, 30), std::string(10, 'a') + "0123456789" + std::string(10, 'a'));
+  EXPECT_EQ(bytes.substr(40), "ZZZZZZZZZZ");
+}
+
+TEST_F(FilesTest, OpeningForRecordsCreatesButInputFailsWith53) {
+  EXPECT_TRUE(OpenFile("NEW.DAT", 1, FileMode::kRandom, 93));
+  EXPECT_TRUE(OpenFile("NEWB.DAT", 2, FileMode::kBinary));
+  CloseAllFiles();
+  EXPECT_TRUE(Exists("NEW.DAT"));
+  EXPECT_EQ(Read("NEW.DAT"), "");
+  EXPECT_TRUE(Exists("NEWB.DAT"));
+  EXPECT_FALSE(OpenFile("MISSING.TXT", 1, FileMode::kInput));
+  EXPECT_FALSE(ChannelIsOpen(1));
+  EXPECT_FALSE(Exists("MISSING.TXT"));
+  EXPECT_EQ(Codes(), std::vector<int>{kFileNotFound});
+}
+
+TEST_F(FilesTest, FailureCodesOfTheFileLayer) {
+  Write("T.TXT", "x\r\n");
+  std::string s;
+  float f = 0;
+  char buf[20];
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    int code;
+  } cases[] = {
+      {"channel 0", [] { OpenFile("T.TXT", 0, FileMode::kInput); }, kBadFileNameOrNumber},
+      {"channel 256", [] { OpenFile("T.TXT", 256, FileMode::kInput); }, kBadFileNameOrNumber},
+      {"empty name", [] { OpenFile("", 3, FileMode::kOutput); }, kBadFileNameOrNumber},
+      {"record length 0", [] { OpenFile("T.DAT", 3, FileMode::kRandom, 0); }, kIllegalFunctionCall},
+      {"no directory", [] { OpenFile("NODIR\\T.DAT", 3, FileMode::kRandom); }, kPathNotFound},
+      {"read closed", [&] { ReadItem(9, s); }, kBadFileNameOrNumber},
+      {"write closed", [] { WriteText(9, "x"); }, kBadFileNameOrNumber},
+      {"record closed", [&] { GetRecord(9, 1, buf, 10); }, kBadFileNameOrNumber},
+      {"in use", [] { OpenFile("T.TXT", 1, FileMode::kInput); }, kFileAlreadyOpen},
+      {"write to input", [] { WriteText(1, "x"); }, kBadFileMode},
+      {"record on text", [&] { GetRecord(1, 1, buf, 10); }, kBadFileMode},
+      {"item from random", [&] { ReadItem(2, s); }, kBadFileMode},
+      {"line from binary", [&] { ReadLine(4, s); }, kBadFileMode},
+      {"text to random", [] { WriteText(2, "x"); }, kBadFileMode},
+      {"item from output", [&] { ReadNumber(5, f); }, kInputPastEnd},
+      {"record 0", [&] { GetRecord(2, 0, buf, 10); }, kBadRecordNumber},
+      {"record -1", [&] { PutRecord(2, -1, buf, 10); }, kBadRecordNumber},
+      {"buffer too long", [&] { GetRecord(2, 1, buf, 11); }, kBadRecordLength},
+      {"bytes from random", [&] { ReadBytes(2, 1, s); }, kBadFileMode},
+      {"delete nothing", [] { DeleteFiles("NOPE.*"); }, kFileNotFound},
+  };
+  ASSERT_TRUE(OpenFile("T.TXT", 1, FileMode::kInput));
+  ASSERT_TRUE(OpenFile("R.DAT", 2, FileMode::kRandom, 10));
+  ASSERT_TRUE(OpenFile("B.DAT", 4, FileMode::kBinary));
+  ASSERT_TRUE(OpenFile("O.TXT", 5, FileMode::kOutput));
+  for (const auto& c : cases) {
+    faults_->clear();
+    c.call();
+    EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.what;
+  }
+}
+
+TEST_F(FilesTest, ClosingIsForgiving) {
+  CloseFile(7);
+  CloseFile(0);
+  CloseFile(300);
+  OpenFile("A.TXT", 1, FileMode::kOutput);
+  OpenFile("B.TXT", 255, FileMode::kOutput);
+  CloseAllFiles();
+  EXPECT_FALSE(ChannelIsOpen(1));
+  EXPECT_FALSE(ChannelIsOpen(255));
+  EXPECT_TRUE(OpenFile("A.TXT", 1, FileMode::kInput));
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, ByteAccess) {
+  Write("B.DAT", "0123456789");
+  OpenFile("B.DAT", 1, FileMode::kBinary);
+  std::string bytes;
+  EXPECT_TRUE(ReadBytes(1, 4, bytes));
+  EXPECT_EQ(bytes, "0123");
+  EXPECT_TRUE(SetPosition(1, 8));
+  EXPECT_TRUE(ReadBytes(1, 5, bytes));
+  EXPECT_EQ(bytes, "789");
+  EXPECT_TRUE(ReadBytes(1, 5, bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(SetPosition(1, 11));
+  EXPECT_TRUE(WriteBytes(1, "ab"));
+  EXPECT_EQ(FileLength(1), 12);
+  char two[2];
+  EXPECT_TRUE(GetRecord(1, 3, two, 2));  // a byte position, whatever the length
+  EXPECT_EQ(std::string(two, 2), "23");
+  CloseFile(1);
+  EXPECT_EQ(Read("B.DAT"), "0123456789ab");
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
+  Write("zmcfig.dat", "abc");
+  testing::MakeDirectory(Path("Msg"));
+  ASSERT_TRUE(OpenFile("ZMCFIG.dAT", 1, FileMode::kRandom, 3));
+  char buf[3];
+  GetRecord(1, 1, buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+  ASSERT_TRUE(OpenFile("MSG\\ZMSMF.C01", 2, FileMode::kOutput));
+  CloseAllFiles();
+  EXPECT_TRUE(Exists("Msg/ZMSMF.C01"));  // a new file keeps the spelling it was opened with
+  EXPECT_EQ(testing::ListDirectory(dir_.path()), (Strings{"Msg", "zmcfig.dat"}));
+}
+
+TEST_F(FilesTest, DeleteByPattern) {
+  for (const char* name : {"ZMUSER.TMP", "zmship.tmp", "ZMSHIP.DAT", "KEEP"}) Write(name, "x");
+  EXPECT_TRUE(DeleteFiles("*.TMP"));
+  EXPECT_EQ(testing::ListDirectory(dir_.path()), (Strings{"KEEP", "ZMSHIP.DAT"}));
+  EXPECT_TRUE(DeleteFiles("zmship.dat"));
+  EXPECT_FALSE(DeleteFiles("ZMSHIP.DAT"));
+  EXPECT_EQ(Codes(), std::vector<int>{kFileNotFound});
+}
+
+// The descriptor kept across Close/Open must not outlive the file it names.
+TEST_F(FilesTest, AReplacedFileIsReadAfreshOnTheNextOpen) {
+  Write("ZMSHIP.DAT", "aaaa");
+  char buf[4];
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  // Another program replaces it (a new inode under the same name).
+  Write("ZMSHIP.NEW", "bbbb");
+  ASSERT_EQ(rename(Path("ZMSHIP.NEW").c_str(), Path("ZMSHIP.DAT").c_str()), 0);
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  EXPECT_EQ(std::string(buf, 4), "bbbb");
+  // Deleted and created again in another spelling.
+  ASSERT_EQ(unlink(Path("ZMSHIP.DAT").c_str()), 0);
+  Write("zmship.dat", "cccc");
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  EXPECT_EQ(std::string(buf, 4), "cccc");
+  EXPECT_FALSE(Exists("ZMSHIP.DAT") && Exists("zmship.dat") && Read("ZMSHIP.DAT") != "cccc");
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, ReadOnlyFilesCanBeReadButNotWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  Write("RO.DAT", "abcd");
+  chmod(Path("RO.DAT").c_str(), 0444);
+  ASSERT_TRUE(OpenFile("RO.DAT", 1, FileMode::kRandom, 4));
+  char buf[4];
+  EXPECT_TRUE(GetRecord(1, 1, buf, 4));
+  EXPECT_FALSE(PutRecord(1, 1, "wxyz", 4));
+  EXPECT_EQ(Codes(), std::vector<int>{kPermissionDenied});
+  CloseFile(1);
+  EXPECT_EQ(Read("RO.DAT"), "abcd");
+}
+
+}  // namespace
+}  // namespace kavro
