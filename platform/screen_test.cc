@@ -1,0 +1,129 @@
+#include "platform/screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace kavro {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  ScreenTest() {
+    screen_.SetOutput(ScreenOutput::kNone);
+    screen_.Reset();
+  }
+  Screen& screen_ = Screen::Get();
+};
+
+TEST_F(ScreenTest, PrintAtTheCursorWithAndWithoutLineEnd) {
+  screen_.Locate(3, 10);
+  screen_.Print("Users", false);
+  EXPECT_EQ(screen_.row(), 3);
+  EXPECT_EQ(screen_.column(), 15);
+  screen_.Print(" 12 ", true);
+  EXPECT_EQ(screen_.RowText(3), std::string(9, ' ') + "Users 12");
+  EXPECT_EQ(screen_.row(), 4);
+  EXPECT_EQ(screen_.column(), 1);
+}
+
+TEST_F(ScreenTest, ColoursAndBlinking) {
+  screen_.Color(4 + 16);  // blinking red
+  screen_.Print("\xFE", false);
+  screen_.Color(4);
+  screen_.Print("\xFE", false);
+  screen_.Color(7, 1);
+  screen_.Print("x", false);
+  EXPECT_EQ(screen_.At(1, 1).character, kBlockCharacter);
+  EXPECT_TRUE(screen_.At(1, 1).blinking);
+  EXPECT_EQ(screen_.At(1, 1).attribute, 4);
+  EXPECT_FALSE(screen_.At(1, 2).blinking);
+  EXPECT_EQ(screen_.At(1, 3).attribute, 1 * 16 + 7);
+}
+
+TEST_F(ScreenTest, WrapsAtColumn80AndScrollsAtRow25) {
+  screen_.Print(std::string(80, 'a'), true);  // exactly a row: one line end, not two
+  EXPECT_EQ(screen_.row(), 2);
+  screen_.Print(std::string(85, 'b'), false);
+  EXPECT_EQ(screen_.RowText(3), "bbbbb");
+  EXPECT_EQ(screen_.column(), 6);
+  screen_.Locate(25, 1);
+  screen_.Print("last", true);
+  EXPECT_EQ(screen_.RowText(24), "last");
+  EXPECT_EQ(screen_.RowText(1), std::string(80, 'b'));
+  EXPECT_EQ(screen_.row(), 25);
+}
+
+TEST_F(ScreenTest, ClearUsesTheCurrentColour) {
+  screen_.Print("gone", true);
+  screen_.Color(15, 1);
+  screen_.Clear();
+  EXPECT_EQ(screen_.RowText(1), "");
+  EXPECT_EQ(screen_.At(5, 5).attribute, 1 * 16 + 15);
+  EXPECT_EQ(screen_.row(), 1);
+  EXPECT_EQ(screen_.column(), 1);
+}
+
+// What `draw` sends to stdout with the given output.
+std::string Captured(ScreenOutput output, const std::function<void(Screen&)>& draw) {
+  Screen& screen = Screen::Get();
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "pipe failed";
+  const int saved = dup(STDOUT_FILENO);
+  dup2(pipe_fds[1], STDOUT_FILENO);
+  screen.SetOutput(output);
+  screen.Reset();
+  draw(screen);
+  screen.SetOutput(ScreenOutput::kNone);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  return text;
+}
+
+void StatusScreen(Screen& screen) {
+  screen.Clear();
+  screen.Locate(2, 1);
+  screen.Color(4 + 16);
+  screen.Print("\xFE", false);
+  screen.Color(7);
+  screen.Locate(2, 3);
+  screen.Print("Users", false);
+  screen.Locate(2, 12);
+  screen.Print(" 5 ", false);
+  screen.Locate(2, 12);
+  screen.Print(" 6 ", false);
+  screen.Locate(4, 1);
+  screen.Print("done", true);
+}
+
+TEST_F(ScreenTest, RedirectedOutputIsAPlainLogOfEveryPrint) {
+  EXPECT_EQ(Captured(ScreenOutput::kPlain, StatusScreen),
+            "\xE2\x96\xA0 Users     5 \n"  // block, label, counter padded to its column
+            "            6 \n"             // the counter drawn again: a new log line
+            "done\n");
+}
+
+TEST_F(ScreenTest, TerminalOutputDrawsWithAnsiSequences) {
+  const std::string ansi = Captured(ScreenOutput::kAnsi, StatusScreen);
+  EXPECT_NE(ansi.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(ansi.find("\x1b[2;12H"), std::string::npos);
+  EXPECT_NE(ansi.find(";5m\xE2\x96\xA0"), std::string::npos);  // the block, blinking
+  EXPECT_EQ(ansi.find("\x1b[?1049h"), std::string::npos);       // no alternate screen
+}
+
+TEST_F(ScreenTest, ControlBytesNeverReachTheTerminalRaw) {
+  const std::string ansi = Captured(ScreenOutput::kAnsi, [](Screen& s) { s.Print("a\x1b[31mb", false); });
+  EXPECT_EQ(ansi.find("\x1b[31m"), std::string::npos);
+  EXPECT_EQ(Captured(ScreenOutput::kNone, [](Screen& s) { s.Print("quiet"); }), "");
+}
+
+}  // namespace
+}  // namespace kavro
