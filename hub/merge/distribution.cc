@@ -1,0 +1,62 @@
+#include "hub/merge/distribution.h"
+
+#include "hub/router/site_name.h"
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/game_files.h"
+#include "lib/gamedata/number_text.h"
+
+namespace kavro {
+
+std::string SiteFileName(std::string_view site) {
+  std::string name(kSiteFilePrefix);
+  name += site;
+  return name;
+}
+
+std::string RecipientHomeSite(const MessageRecord& message) {
+  {
+    StepScope library(kUserIOStep);
+    ReadUserIO(static_cast<float>(message.I16(MessageRecord::kRecipientUser)));
+  }
+  return Game().user_io.Text(UserIORecord::kHomeSiteId, UserIORecord::kHomeSiteIdWidth);
+}
+
+void OpenSiteFile(std::string_view site) {
+  CloseFile(kSiteFileChannel);
+  if (!IsPlainSiteExtension(site)) {
+    Raise(kBadFileName);
+    return;
+  }
+  if (!OpenFile(SiteFileName(site), kSiteFileChannel, FileMode::kBinary)) return;
+  SetPosition(kSiteFileChannel, FileLength(kSiteFileChannel) + 1);
+}
+
+void AppendRawRecord(int64_t record) {
+  SetPosition(kRawMessagesChannel, (record - 1) * static_cast<int64_t>(kMessageRecordLength) + 1);
+  std::string bytes;
+  ReadBytes(kRawMessagesChannel, kMessageRecordLength, bytes);
+  WriteBytes(kSiteFileChannel, bytes);
+}
+
+void DistributeMessages(Distribution& d, bool advance) {
+  MessageRecord message;
+  for (;;) {
+    if (advance) {
+      Step(kNextMessageStep);
+      d.index += 1;
+    }
+    advance = true;
+    if (d.index > d.limit) break;
+    Step(kReadMessageStep);
+    const int64_t record = RoundToRecordNumber(d.index);
+    GetRecord(kMergedMessagesChannel, record, message.data(), MessageRecord::kLength);
+    const std::string site = RecipientHomeSite(message);
+    Step(kFileMessageStep);
+    OpenSiteFile(site);
+    AppendRawRecord(record);
+  }
+  Step(kNextMessageStep);
+}
+
+}  // namespace kavro

@@ -1,0 +1,153 @@
+// HUBUP2.OVR, the hub's second stage, started by HUBUP1's hand-over: merges
+// the daily logs, puts the node's outgoing messages in front of the hub's,
+// files every message under its recipient's home site, takes the hub's own
+// messages as its new message file, packs the reply and runs FIX.EXE.
+//
+//   step  what
+//   150   open ZMOPENG.DAT (input) and ZMOPENG.BAD (output)
+//   151   the hub's log lines, markers left out
+//   152   open ZMOPENG.OUT
+//   153   the node's new lines, markers left out
+//   154   the merged log replaces ZMOPENG.DAT
+//   155   one marker appended; the message join; counts and settings; each
+//         message read and its home site looked up
+//   180   one message appended to its site file
+//   181   the next message; after the last: the hub's messages, the reply,
+//         FIX.EXE
+//   (CountMessageRecords reports under 1010, 10 and 11; ReadGameConfig,
+//   ReadNetConfig and ReadUserIO under 11)
+#include <string>
+
+#include "hub/merge/distribution.h"
+#include "hub/merge/hub_messages.h"
+#include "hub/merge/log_merge.h"
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/game_files.h"
+#include "lib/gamedata/messages.h"
+#include "lib/gamedata/net_config.h"
+#include "lib/gamedata/number_text.h"
+#include "lib/gamedata/outside_command.h"
+#include "node/export/exchange_files.h"
+#include "node/export/second_stage.h"
+#include "node/export/staging.h"
+#include "platform/screen.h"
+
+namespace kavro {
+namespace {
+
+constexpr int kOpenLogStep = 150;
+constexpr int kHubLinesStep = 151;
+constexpr int kOpenNodeLinesStep = 152;
+constexpr int kNodeLinesStep = 153;
+constexpr int kReplaceLogStep = 154;
+constexpr int kLibraryStep = kUserIOStep;
+constexpr int kLogInChannel = 2;
+constexpr int kLogOutChannel = 3;
+constexpr int kMarkerChannel = 3;
+
+constexpr std::string_view kMessageCommands[] = {
+    "COPY ZMSMF.OUT /B + ZMSMF.DAT ZMSMF.BAD >NUL",
+    "ECHO Y | COPY ZMSMF.BAD /B ZMSMF.DAT >NUL",
+    "ECHO Y | COPY ZMSMF.DAT /B ZMSMF.RLL >NUL",
+};
+constexpr std::string_view kReplaceLogCommand = "echo Y | COPY ZMOPENG.BAD /B ZMOPENG.DAT >NUL";
+constexpr std::string_view kReplySuffix = " HOST";
+
+// UnexpectedErrorHandler: first match wins.
+FailureRules UnexpectedErrorHandler() {
+  return {
+      {[](const Fault& f) { return f.code == kBadRecordNumber && f.step == kLibraryStep; },
+       RuleOutcome::kSkip, 0, {}},
+      {AtStep(kCheckFilesStep), RuleOutcome::kEnd, 0,
+       PrintLine(std::string(kMissingGameFilesMessage), /*clear_screen=*/true)},
+      {AtSteps({kOpenLogStep, kHubLinesStep}), RuleOutcome::kResume, kOpenNodeLinesStep, {}},
+      {AtSteps({kOpenNodeLinesStep, kNodeLinesStep}), RuleOutcome::kResume, kReplaceLogStep, {}},
+      {AtStep(kFileMessageStep), RuleOutcome::kResume, kNextMessageStep, {}},
+      {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(/*clear_screen=*/false)},
+  };
+}
+
+void AppendMarker() {
+  OpenFile(kDailyLogFileName, kMarkerChannel, FileMode::kAppend);
+  WriteText(kMarkerChannel, kSyncMarker);
+  CloseFile(kMarkerChannel);
+}
+
+void ReadCountsAndSettings() {
+  CloseAllFiles();
+  ReadCountsSettingsAndMessageCount(kLibraryStep);
+  CloseAllFiles();
+}
+
+void PackReply() {
+  CloseAllFiles();
+  TakeHubMessages();
+  RunCommandLine(PackCommandLine(Settings().TransferDir(), kReplySuffix));
+  RunCommandLine("FIX.EXE");
+}
+
+void HubMergeMain() {
+  Runtime::Get().InstallRules(UnexpectedErrorHandler());
+  Screen::Get().Clear();
+  Screen::Get().Print("Updateing Daily Logs");
+  Distribution distribution;
+  RunStepMachine(kOpenLogStep, [&distribution](int from_step) {
+    switch (from_step) {
+      case kOpenLogStep:
+        Step(kOpenLogStep);
+        CloseAllFiles();
+        OpenFile(kDailyLogFileName, kLogInChannel, FileMode::kInput);
+        OpenFile(kMergedLogFileName, kLogOutChannel, FileMode::kOutput);
+        [[fallthrough]];
+      case kHubLinesStep:
+        Step(kHubLinesStep);
+        CopyLinesWithoutMarkers(kLogInChannel, kLogOutChannel);
+        [[fallthrough]];
+      case kOpenNodeLinesStep:
+        Step(kOpenNodeLinesStep);
+        CloseFile(kLogInChannel);
+        // Without the hub's own log the merged file was never opened; open
+        // it here so that the node's lines are kept.
+        if (!ChannelIsOpen(kLogOutChannel)) {
+          OpenFile(kMergedLogFileName, kLogOutChannel, FileMode::kOutput);
+        }
+        OpenFile(kNewLogLinesFileName, kLogInChannel, FileMode::kInput);
+        [[fallthrough]];
+      case kNodeLinesStep:
+        Step(kNodeLinesStep);
+        CopyLinesWithoutMarkers(kLogInChannel, kLogOutChannel);
+        [[fallthrough]];
+      case kReplaceLogStep:
+        Step(kReplaceLogStep);
+        CloseAllFiles();
+        RunCommandLine(kReplaceLogCommand);
+        [[fallthrough]];
+      case kReadMessageStep:
+        Step(kReadMessageStep);
+        AppendMarker();
+        Screen::Get().Print("Finding messages");
+        RunCommandList(kMessageCommands);
+        ReadCountsAndSettings();
+        OpenFile(kMessageFileName, kMergedMessagesChannel, FileMode::kRandom,
+                 kMessageRecordLength);
+        OpenFile(kRawMessagesFileName, kRawMessagesChannel, FileMode::kBinary);
+        Screen::Get().Print(SingleItem(MessageCount()));
+        distribution.limit = MessageCount();
+        distribution.index = 1;
+        DistributeMessages(distribution, /*advance=*/false);
+        PackReply();
+        break;
+      case kNextMessageStep:
+        DistributeMessages(distribution, /*advance=*/true);
+        PackReply();
+        break;
+    }
+  });
+  EndRun();
+}
+
+}  // namespace
+}  // namespace kavro
+
+int main() { return kavro::RunProgram({"HUBUP2", true}, kavro::HubMergeMain); }

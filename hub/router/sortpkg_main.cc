@@ -1,0 +1,101 @@
+// SORTPKG, the hub's router for an arrived package: unpacks the transfer
+// directory's KAVRDATA.DAT into WORK.TMP, reads the sender's identifier from
+// WORK.TMP\ID and files the package as KAVRO.TMP\KAVRDATA.<identifier>.
+//
+//   action  step  what
+//   B       10    read the settings (only TransferDir is kept)
+//   C       -     MD WORK.TMP
+//   D       -     Pkunzip the package into WORK.TMP
+//   E       -     close channel 1
+//   F       10    read the identifier from WORK.TMP\ID
+//   G       10    show it
+//   H..J    10    file the package, empty and remove WORK.TMP
+//
+// OnRouteError: step 10 deletes the arrived package; anything else prints
+// "unresolved error". Neither resumes.
+#include <string>
+
+#include "hub/router/site_name.h"
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/net_config.h"
+#include "lib/gamedata/outside_command.h"
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+
+namespace kavro {
+namespace {
+
+constexpr int kRouteStep = 10;
+constexpr int kUnnumbered = 0;
+constexpr int kIdChannel = 1;
+constexpr std::string_view kPackageName = "KAVRDATA.DAT";
+constexpr std::string_view kUnpackDir = "WORK.TMP";
+constexpr std::string_view kIdFileName = "WORK.TMP\\ID";
+
+std::string& TransferDir() { return Settings().Item(kTransferDirItem); }
+
+FailureRules OnRouteError() {
+  return {
+      {AtStep(kRouteStep), RuleOutcome::kEnd, 0,
+       [](const Fault&) { RunCommandLine("DEL " + TransferDir() + std::string(kPackageName)); }},
+      {AnyStep(), RuleOutcome::kEnd, 0, PrintLine("unresolved error", /*clear_screen=*/false)},
+  };
+}
+
+// Only item 10 matters here; the reader's failures count under step 10.
+void ReadTransferDir() {
+  CloseAllFiles();
+  ReadNetConfig();
+}
+
+// An ID that an earlier failed run left in WORK.TMP must not name this
+// package: a package without ID takes the no-ID ending.
+void RemoveStaleId() {
+  if (HostIsFile(HostPath(kIdFileName))) DeleteFiles(kIdFileName);
+}
+
+// Trailing blanks first, then leading ones; nothing else is removed.
+void StripBlanks(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  text.erase(0, first);
+}
+
+std::string ReadIdentifier() {
+  OpenFile(kIdFileName, kIdChannel, FileMode::kInput);
+  std::string id;
+  ReadItem(kIdChannel, id);
+  StripBlanks(id);
+  CloseFile(kIdChannel);
+  // The identifier becomes a file name and part of a command line: refuse
+  // one that is not a plain extension, as if the ID could not be read.
+  if (!IsPlainSiteExtension(id)) Raise(kBadFileName);
+  return id;
+}
+
+void RoutePackage() {
+  Runtime::Get().InstallRules(OnRouteError());
+  Step(kRouteStep);
+  ReadTransferDir();
+  Step(kUnnumbered);
+  RemoveStaleId();
+  RunCommandLine("MD " + std::string(kUnpackDir));
+  RunCommandLine("Pkunzip " + TransferDir() + std::string(kPackageName) + " " +
+                 std::string(kUnpackDir));
+  CloseFile(kIdChannel);
+  Step(kRouteStep);
+  const std::string id = ReadIdentifier();
+  Screen::Get().Print(id);
+  RunCommandLine("ECHO A | copy " + TransferDir() + std::string(kPackageName) +
+                 " /B KAVRO.TMP\\KAVRDATA." + id);
+  RunCommandLine("ECHO Y | del " + std::string(kUnpackDir));
+  RunCommandLine("RD " + std::string(kUnpackDir));
+  EndRun();
+}
+
+}  // namespace
+}  // namespace kavro
+
+int main() { return kavro::RunProgram({"SORTPKG", true}, kavro::RoutePackage); }

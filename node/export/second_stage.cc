@@ -1,0 +1,25 @@
+#include "node/export/second_stage.h"
+
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/game_files.h"
+#include "lib/gamedata/messages.h"
+#include "lib/gamedata/net_config.h"
+
+namespace kavro {
+
+void ReadCountsSettingsAndMessageCount(int library_step) {
+  {
+    StepScope library(library_step);
+    ReadGameConfig();
+  }
+  CloseAllFiles();
+  {
+    StepScope library(library_step);
+    ReadNetConfig();
+  }
+  CloseAllFiles();
+  CountMessageRecords();
+}
+
+}  // namespace kavro

@@ -1,0 +1,14 @@
+// What every second stage reads before it walks the message file.
+#ifndef KAVRO_NODE_EXPORT_SECOND_STAGE_H_
+#define KAVRO_NODE_EXPORT_SECOND_STAGE_H_
+
+namespace kavro {
+
+// ReadGameConfig, close all, ReadNetConfig, close all, CountMessageRecords.
+// The two readers report under `library_step`, the step of the nearest
+// numbered statement before the library in the calling program's text.
+void ReadCountsSettingsAndMessageCount(int library_step);
+
+}  // namespace kavro
+
+#endif  // KAVRO_NODE_EXPORT_SECOND_STAGE_H_
