@@ -1,0 +1,206 @@
+// COMMAND.COM /C on real files in a temporary game directory.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "tests/testing.h"
+
+namespace kavro::testing {
+namespace {
+
+const std::string kCtrlZ = "\x1a";
+
+class CommandTest : public GameDirTest {
+ protected:
+  RunResult Run(const std::string& line, const std::map<std::string, std::string>& env = {}) {
+    return RunBinary("COMMAND.COM", {"/C", line}, dir_.path(), env);
+  }
+  // An executable script that records its arguments, one a line, and its input.
+  void WriteTool(const std::string& name, const std::string& tag) {
+    Write(name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + tag +
+                    ".args\"\ncat > \"" + tag + ".in\"\n");
+    chmod(Path(name).c_str(), 0755);
+  }
+};
+
+// Each case starts with a = "abc^Zjunk" and b = "def^Zmore".
+struct CopyCase {
+  const char* line;
+  const char* target;
+  std::string expected;
+};
+
+TEST_F(CommandTest, CopyModesFollowTheSwitchesAsDosDid) {
+  const std::string a = "abc" + kCtrlZ + "junk", b = "def" + kCtrlZ + "more";
+  const std::vector<CopyCase> cases = {
+      {"copy a /B + b c", "c", a + b},                             // /B reaches b and c
+      {"COPY /B a + b c", "c", a + b},                             // leading switch: all
+      {"copy a + b c", "c", "abc" "def" + kCtrlZ},                 // ASCII join
+      {"copy a+b c", "c", "abcdef" + kCtrlZ},                      // no blanks needed
+      {"copy a + b /B c", "c", "abc" + b},                         // a ASCII, b and c binary
+      {"copy a c", "c", a},                                        // one source: bytes
+      {"copy a /A c", "c", "abc" + kCtrlZ},                        // ASCII single copy
+      {"copy a/B+b/B c", "c", a + b},                              // switches glued on
+      {"copy a /B + missing + b c", "c", a + b},                   // missing source skipped
+      {"copy a /B + b", "a", a + b},                               // no target: appended to a
+      {"copy A /B + B C", "C", a + b},                             // names are case-blind
+  };
+  for (const CopyCase& c : cases) {
+    Write("a", a);
+    Write("b", b);
+    std::remove(Path("c").c_str());
+    std::remove(Path("C").c_str());
+    RunResult r = Run(c.line);
+    EXPECT_EQ(Read(c.target), c.expected) << c.line;
+    EXPECT_NE(r.output.find("1 file(s) copied"), std::string::npos) << c.line;
+  }
+}
+
+TEST_F(CommandTest, CopyOverwritesAndKeepsNoTemporaryFile) {
+  Write("ZMUSER.DAT", "new");
+  Write("zmuser.rll", "a much longer earlier baseline");
+  Run("echo Y | copy ZMUSER.DAT /B ZMUSER.RLL");
+  EXPECT_EQ(Read("zmuser.rll"), "new");
+  EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"ZMUSER.DAT", "zmuser.rll"}));
+}
+
+TEST_F(CommandTest, CopyIntoADirectoryKeepsTheSourceName) {
+  Write("NEWUSER.IO", "players");
+  Write("ID", "B01\r\n");
+  MakeDirectory(Path("kavro.tmp"));
+  Run("ECHO Y | copy NEWUSER.IO KAVRO.TMP");
+  EXPECT_EQ(Read("kavro.tmp/NEWUSER.IO"), "players");
+  Run("Copy ID \\KAVRO.TMP");  // from the drive root, which is the test dir
+  EXPECT_EQ(Read("kavro.tmp/ID"), "B01\r\n");
+  Run("copy ID NEWNAME");  // a missing target name is a file
+  EXPECT_EQ(Read("NEWNAME"), "B01\r\n");
+}
+
+TEST_F(CommandTest, CopyOfMissingSourceCopiesNothing) {
+  Write("target", "kept");
+  RunResult r = Run("copy nosuch target");
+  EXPECT_NE(r.output.find("File not found"), std::string::npos);
+  EXPECT_EQ(Read("target"), "kept");
+  r = Run("copy nosuch + alsonot joined");
+  EXPECT_NE(r.output.find("File not found"), std::string::npos);
+  EXPECT_FALSE(Exists("joined"));
+}
+
+TEST_F(CommandTest, CopyOntoItselfIsRefused) {
+  Write("a.dat", "bytes");
+  RunResult r = Run("copy A.DAT a.dat");
+  EXPECT_NE(r.output.find("File cannot be copied onto itself"), std::string::npos);
+  EXPECT_EQ(Read("a.dat"), "bytes");
+}
+
+TEST_F(CommandTest, DelMatchesNamesAndPatternsButNeverDirectories) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"DEL *.OUT", {"AB.TXT", "AC.TXT", "D.OUT", "ZMSMF.DAT"}},
+      {"del A?.TXT", {"D.OUT", "ZMOPENG.OUT", "ZMSMF.DAT", "zmsmf.out"}},
+      {"del zmsmf.DAT", {"AB.TXT", "AC.TXT", "D.OUT", "ZMOPENG.OUT", "zmsmf.out"}},
+      {"DEL *.*", {"D.OUT"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"AB.TXT", "AC.TXT", "ZMOPENG.OUT", "zmsmf.out", "ZMSMF.DAT"}) {
+      Write(name, "x");
+    }
+    MakeDirectory(Path("D.OUT"));
+    Run(c.line);
+    EXPECT_EQ(ListDirectory(dir_.path()), c.left) << c.line;
+  }
+}
+
+TEST_F(CommandTest, DelOfADirectoryEmptiesItAndNothingMatchingSaysSo) {
+  Write("WORK.TMP/ID", "B01");
+  Write("WORK.TMP/ZMUSER.WHT", "x");
+  MakeDirectory(Path("WORK.TMP/SUB"));
+  Run("ECHO Y | del work.tmp");
+  EXPECT_EQ(ListDirectory(Path("WORK.TMP")), std::vector<std::string>{"SUB"});
+  EXPECT_NE(Run("DEL *.OUT").output.find("File not found"), std::string::npos);
+}
+
+TEST_F(CommandTest, RenFindsTheSourceCaseBlindAndNeverOverwrites) {
+  Write("zmsmf.old", "joined");
+  Run("ren ZMSMF.OLD zmsmf.dat");
+  EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{"zmsmf.dat"});
+  EXPECT_EQ(Read("zmsmf.dat"), "joined");
+
+  Write("ZMSMF.IN", "local");
+  RunResult r = Run("REN ZMSMF.IN ZMSMF.DAT");  // zmsmf.dat is taken (case-blind)
+  EXPECT_NE(r.output.find("Duplicate file name or file not found"), std::string::npos);
+  EXPECT_EQ(Read("ZMSMF.IN"), "local");
+  EXPECT_EQ(Read("zmsmf.dat"), "joined");
+
+  Run("REN ZMSMF.IN SUB\\X");  // the new name stays in the source's directory
+  EXPECT_TRUE(Exists("ZMSMF.IN"));
+  EXPECT_NE(Run("REN NOSUCH X").output.find("not found"), std::string::npos);
+}
+
+TEST_F(CommandTest, MdAndRdRemoveOnlyEmptyDirectories) {
+  Run("MD WORK.TMP");
+  EXPECT_TRUE(HostIsDirectory(Path("WORK.TMP")));
+  Write("WORK.TMP/ID", "x");
+  EXPECT_NE(Run("RD work.tmp").output.find("not empty"), std::string::npos);
+  EXPECT_TRUE(Exists("WORK.TMP/ID"));
+  std::remove(Path("WORK.TMP/ID").c_str());
+  Run("RD work.tmp");
+  EXPECT_FALSE(Exists("WORK.TMP"));
+}
+
+TEST_F(CommandTest, IfExistRunsTheCommandOnlyForAnExistingFile) {
+  Write("KAVRO.ASD", "x");
+  Run("if exist KAVRO.ASD DEL KAVRO.ASD");
+  EXPECT_FALSE(Exists("KAVRO.ASD"));
+  Write("zmsmf.old", "x");
+  RunResult r = Run("if exist ZMSMF.DAT del ZMSMF.DAT");
+  EXPECT_EQ(r.output, "");  // nothing ran, so no "File not found"
+  MakeDirectory(Path("DIR"));
+  Run("IF EXIST DIR copy zmsmf.old copied");  // a directory is no file
+  EXPECT_FALSE(Exists("copied"));
+}
+
+TEST_F(CommandTest, OutputRedirection) {
+  Write("a", "x");
+  EXPECT_EQ(Run("echo Y | COPY a /B b >NUL").output, "");
+  EXPECT_EQ(Read("b"), "x");
+  Run("copy a c > report.txt");
+  EXPECT_EQ(Read("report.txt"), "        1 file(s) copied\r\n");
+  Run("ECHO more>>report.txt");
+  EXPECT_EQ(Read("report.txt"), "        1 file(s) copied\r\nmore\r\n");
+}
+
+TEST_F(CommandTest, OutsideCommandsAreFoundCaseBlindInTheCurrentDirectoryThenOnPath) {
+  WriteTool("tool.exe", "cwd");
+  MakeDirectory(Path("pbin"));
+  WriteTool("pbin/Helper", "path");
+  WriteTool("pbin/TOOL", "shadowed");
+  std::map<std::string, std::string> env = {{"PATH", Path("pbin") + ":/usr/bin:/bin"}};
+
+  Run("TOOL one  two", env);  // tool.exe of the current directory, before PATH
+  EXPECT_EQ(Read("cwd.args"), "one\ntwo\n");
+  EXPECT_FALSE(Exists("shadowed.args"));
+
+  Run("ECHO Y | HELPER x", env);  // bare name on PATH, fed the answer
+  EXPECT_EQ(Read("path.args"), "x\n");
+  EXPECT_EQ(Read("path.in"), "Y \r\n");
+
+  EXPECT_NE(Run("NOSUCH arg", env).output.find("Bad command or file name"), std::string::npos);
+}
+
+TEST_F(CommandTest, ArgumentsNeverReachAShell) {
+  WriteTool("TOOL", "t");
+  Run("TOOL $(touch pwned);x `touch pwned2` && touch pwned3", {{"PATH", "/usr/bin:/bin"}});
+  EXPECT_EQ(Read("t.args"), "$(touch\npwned);x\n`touch\npwned2`\n&&\ntouch\npwned3\n");
+  EXPECT_FALSE(Exists("pwned"));
+  EXPECT_FALSE(Exists("pwned2"));
+  EXPECT_FALSE(Exists("pwned3"));
+}
+
+}  // namespace
+}  // namespace kavro::testing

@@ -1,0 +1,129 @@
+#include "outside/compress.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "outside/host_files.h"
+#include "outside/package_files.h"
+#include "outside/site_id.h"
+#include "outside/zip_archive.h"
+#include "platform/dos_path.h"
+
+namespace kavro {
+
+namespace {
+
+std::string StagingPath(std::string_view name) {
+  return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
+}
+
+bool CopyHostFile(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (!ReadHostFile(from, bytes)) return false;
+  ReplacingFile out(to);
+  if (auto when = ModificationTime(from)) out.SetModificationTime(*when);
+  return out.Write(bytes) && out.Commit();
+}
+
+// The transfer directory must exist: an archive is never written elsewhere.
+bool TransferDirExists(const std::string& archive_host_path, std::string_view transfer_dir) {
+  if (HostIsDirectory(HostDirectoryOf(archive_host_path))) return true;
+  PrintLine("Transfer directory not found: " + std::string(transfer_dir));
+  return false;
+}
+
+// Plain DOS-like names only: our own temporary files and odd host names stay out.
+bool IsPackableName(const std::string& name) {
+  return IsPlainComponent(name) && name.front() != '.';
+}
+
+}  // namespace
+
+int StageNodeFiles() {
+  std::string staging = HostPath(kStagingDirName);
+  if (!HostIsDirectory(staging) && ::mkdir(staging.c_str(), 0777) != 0) {
+    PrintLine("Unable to create directory " + std::string(kStagingDirName));
+    return 1;
+  }
+  int staged = 0;
+  for (std::string_view name : kNodeStagedFiles) {
+    std::string source = HostPath(name);
+    if (!HostIsFile(source)) continue;
+    if (!CopyHostFile(source, StagingPath(name))) {
+      PrintLine("Cannot copy " + std::string(name) + " into " + std::string(kStagingDirName));
+      return 1;
+    }
+    ++staged;
+  }
+  PrintLine("Staged " + std::to_string(staged) + " file(s) in " + std::string(kStagingDirName));
+  return 0;
+}
+
+int PackNodePackage(std::string_view transfer_dir) {
+  std::string staging = HostPath(kStagingDirName);
+  std::vector<ZipInput> inputs;
+  bool carries_new_players = false;
+  for (const std::string& name : ListRegularFiles(staging)) {
+    if (!IsPackableName(name)) continue;
+    inputs.push_back({name, staging + "/" + name});
+    if (EqualsCaseBlind(name, kNewPlayersFile)) carries_new_players = true;
+  }
+  if (inputs.empty()) {
+    PrintLine("Nothing to pack in " + std::string(kStagingDirName));
+    return 1;
+  }
+  std::string package_name = std::string(transfer_dir) + std::string(kNodePackageName);
+  std::string package = HostPath(package_name);
+  if (!TransferDirExists(package, transfer_dir)) return 1;
+  std::string error;
+  if (!WriteZipArchive(package, inputs, error)) {
+    PrintLine("Cannot write " + package_name + ": " + error);
+    return 1;
+  }
+  for (const ZipInput& input : inputs) ::unlink(input.host_path.c_str());
+  if (carries_new_players) {
+    // Its players travel in the package now; keeping it would send them twice.
+    std::string new_players = HostPath(kNewPlayersFile);
+    if (HostIsFile(new_players)) ::unlink(new_players.c_str());
+  }
+  PrintLine("Packed " + std::to_string(inputs.size()) + " file(s) into " + package_name);
+  return 0;
+}
+
+int PackHubReply(std::string_view transfer_dir) {
+  std::string problem;
+  std::optional<std::string> site = ReadSiteId(problem);
+  if (!site) {
+    PrintLine(problem + ": no reply packed");
+    return 1;
+  }
+  std::vector<ZipInput> inputs;
+  for (std::string_view name : kReplyGameFiles) {
+    std::string host = HostPath(name);
+    if (HostIsFile(host)) inputs.push_back({std::string(name), host});
+  }
+  std::string messages = HostPath(std::string(kSiteMessagesPrefix) + *site);
+  bool has_messages = HostIsFile(messages);
+  inputs.push_back({std::string(kReplyMessagesMember), has_messages ? messages : ""});
+
+  std::string reply_name = std::string(transfer_dir) + std::string(kReplyNamePrefix) + *site;
+  std::string reply = HostPath(reply_name);
+  if (!TransferDirExists(reply, transfer_dir)) return 1;
+  std::string error;
+  if (!WriteZipArchive(reply, inputs, error)) {
+    PrintLine("Cannot write " + reply_name + ": " + error);
+    return 1;
+  }
+  // The node's messages now travel in this reply; filed again they would
+  // reach it at every exchange.
+  if (has_messages && ::truncate(messages.c_str(), 0) != 0) {
+    PrintLine("Cannot empty " + std::string(kSiteMessagesPrefix) + *site);
+  }
+  PrintLine("Packed the reply for " + *site + " into " + reply_name);
+  return 0;
+}
+
+}  // namespace kavro

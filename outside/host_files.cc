@@ -1,0 +1,180 @@
+#include "outside/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace kavro {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+bool EqualsCaseBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+void PrintLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  WriteAll(STDOUT_FILENO, line);
+}
+
+bool ReadHostFile(const std::string& host_path, std::string& out) {
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string HostDirectoryOf(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+std::string HostBaseName(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view name) {
+  DIR* dir = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == name) {
+      found = candidate;
+      break;
+    }
+    if (found.empty() && EqualsCaseBlind(candidate, name)) found = candidate;
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::vector<std::string> ListRegularFiles(const std::string& host_dir) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(host_dir.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    struct stat st;
+    if (::stat((host_dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::optional<timespec> ModificationTime(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtim;
+}
+
+bool WriteEmptyHostFile(const std::string& host_path) {
+  ReplacingFile file(host_path);
+  return file.ok() && file.Commit();
+}
+
+ReplacingFile::ReplacingFile(std::string final_host_path) : final_path_(std::move(final_host_path)) {
+  std::string pattern = HostDirectoryOf(final_path_) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (fd_ < 0) return;
+  temp_path_ = buf.data();
+  ::fchmod(fd_, NewFileMode());
+  ok_ = true;
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+bool ReplacingFile::Write(std::string_view bytes) {
+  if (!ok_ || fd_ < 0) return false;
+  if (!WriteAll(fd_, bytes)) ok_ = false;
+  return ok_;
+}
+
+bool ReplacingFile::Close() {
+  if (fd_ < 0) return ok_;
+  if (ok_ && mtime_) {
+    timespec times[2] = {*mtime_, *mtime_};
+    ::futimens(fd_, times);
+  }
+  if (::close(fd_) != 0) ok_ = false;
+  fd_ = -1;
+  return ok_;
+}
+
+bool ReplacingFile::Commit() {
+  if (!Close()) return false;
+  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+    ok_ = false;
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace kavro
