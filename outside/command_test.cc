@@ -1,5 +1,6 @@
 // COMMAND.COM /C on real files in a temporary game directory.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -64,6 +65,20 @@ TEST_F(CommandTest, CopyOverwritesAndKeepsNoTemporaryFile) {
   Run("echo Y | copy ZMUSER.DAT /B ZMUSER.RLL");
   EXPECT_EQ(Read("zmuser.rll"), "new");
   EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"ZMUSER.DAT", "zmuser.rll"}));
+}
+
+TEST_F(CommandTest, CopyOverAFileKeepsItsPermissionsAndItsLink) {
+  Write("ZMOPENG.BAD", "merged log");
+  Write("logs/zmopeng.dat", "old log");
+  chmod(Path("logs/zmopeng.dat").c_str(), 0640);
+  ASSERT_EQ(symlink("logs/zmopeng.dat", Path("ZMOPENG.DAT").c_str()), 0);
+  Run("echo Y | COPY ZMOPENG.BAD /B ZMOPENG.DAT >NUL");
+  EXPECT_EQ(Read("logs/zmopeng.dat"), "merged log");
+  struct stat st;
+  ASSERT_EQ(lstat(Path("ZMOPENG.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(Path("logs/zmopeng.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(CommandTest, CopyIntoADirectoryKeepsTheSourceName) {
@@ -191,6 +206,13 @@ TEST_F(CommandTest, OutsideCommandsAreFoundCaseBlindInTheCurrentDirectoryThenOnP
   EXPECT_EQ(Read("path.in"), "Y \r\n");
 
   EXPECT_NE(Run("NOSUCH arg", env).output.find("Bad command or file name"), std::string::npos);
+}
+
+TEST_F(CommandTest, TheShippedCommandsAreFoundBesideTheInterpreter) {
+  Write("ID", "B01\r\n");
+  RunResult r = Run("compress NO C:\\XFER\\", {{"PATH", "/usr/bin:/bin"}});
+  EXPECT_EQ(r.output.find("Bad command"), std::string::npos) << r.output;
+  EXPECT_EQ(Read("KAVRO.TMP/ID"), "B01\r\n");
 }
 
 TEST_F(CommandTest, ArgumentsNeverReachAShell) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace kavro {
 
@@ -135,13 +136,30 @@ bool WriteEmptyHostFile(const std::string& host_path) {
 }
 
 ReplacingFile::ReplacingFile(std::string final_host_path) : final_path_(std::move(final_host_path)) {
+  // Replacing a file through a link replaces the file the link names, as an
+  // overwrite in place would.
+  struct stat st;
+  if (::lstat(final_path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(final_path_.c_str(), nullptr)) {
+      final_path_ = real;
+      std::free(real);
+    }
+  }
   std::string pattern = HostDirectoryOf(final_path_) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd_ < 0) return;
   temp_path_ = buf.data();
-  ::fchmod(fd_, NewFileMode());
+  // The new file keeps the permissions and, where allowed, the owner of the
+  // one it replaces.
+  if (::stat(final_path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::fchmod(fd_, st.st_mode & 07777);
+    // Refused when the file is not ours to give away; it then stays ours.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) errno = 0;
+  } else {
+    ::fchmod(fd_, NewFileMode());
+  }
   ok_ = true;
 }
 

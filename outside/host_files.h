@@ -49,7 +49,9 @@ constexpr std::string_view kTemporaryPrefix = ".kavro-";
 
 // A file written under a temporary name beside its final place and renamed
 // over it on Commit(), so a half-written file never stands under the real
-// name. Destroying it uncommitted removes the temporary file.
+// name. The new file keeps the permissions of the one it replaces, and a
+// link in its place stays a link to the replaced file. Destroying it
+// uncommitted removes the temporary file.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string final_host_path);

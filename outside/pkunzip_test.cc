@@ -69,10 +69,14 @@ TEST_F(PkunzipTest, NeverWritesThroughALinkInTheTarget) {
   MakeDirectory(Path("WORK.TMP"));
   MakeDirectory(Path("elsewhere"));
   ASSERT_EQ(symlink(Path("elsewhere").c_str(), Path("WORK.TMP/SUB").c_str()), 0);
-  MakeZip(Path("KAVRDATA.DAT"), {{"SUB/ID", "x"}, {"ID", "B01\r\n"}});
+  Write("elsewhere/passwd", "kept");
+  ASSERT_EQ(symlink(Path("elsewhere/passwd").c_str(), Path("WORK.TMP/FILE").c_str()), 0);
+  MakeZip(Path("KAVRDATA.DAT"), {{"SUB/ID", "x"}, {"file", "x"}, {"ID", "B01\r\n"}});
   RunResult r = Unzip("KAVRDATA.DAT", "WORK.TMP");
   EXPECT_NE(r.output.find("Refused SUB/ID"), std::string::npos) << r.output;
-  EXPECT_TRUE(ListDirectory(Path("elsewhere")).empty());
+  EXPECT_NE(r.output.find("Refused file"), std::string::npos) << r.output;
+  EXPECT_EQ(ListDirectory(Path("elsewhere")), std::vector<std::string>{"passwd"});
+  EXPECT_EQ(Read("elsewhere/passwd"), "kept");
   EXPECT_EQ(Read("WORK.TMP/ID"), "B01\r\n");
 }
 

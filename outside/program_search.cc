@@ -9,6 +9,7 @@
 
 #include "outside/host_files.h"
 #include "platform/dos_path.h"
+#include "platform/process.h"
 
 namespace kavro {
 
@@ -69,7 +70,9 @@ std::string FindProgram(std::string_view word) {
   for (const std::string& dir : PathDirectories()) {
     if (std::string found = FindIn(dir, word); !found.empty()) return found;
   }
-  return "";
+  // Last, the commands that ship beside the interpreter, so a site need not
+  // put the programs' directory on PATH.
+  return FindIn(OwnProgramDirectory(), word);
 }
 
 }  // namespace kavro

@@ -1,6 +1,6 @@
 // Finding an outside command as DOS did: a name with a directory part is
-// looked for there only; a bare name in the current directory and then in
-// each PATH directory. A name without an extension tries .COM, .EXE and .BAT
+// looked for there only; a bare name in the current directory, then in
+// each PATH directory, then beside the interpreter itself. A name without an extension tries .COM, .EXE and .BAT
 // and then the bare name, in each directory before the next. Names match
 // case-blind; only executable regular files count.
 #ifndef KAVRO_OUTSIDE_PROGRAM_SEARCH_H_

@@ -78,7 +78,8 @@ std::string EnterDirectory(const std::string& host_dir, const std::string& name)
 }
 
 // The host target of a member below `target_dir`, its directories made;
-// "" when the member may not be written.
+// "" when the member may not be written (a link, a directory or anything
+// but a regular file stands in its place).
 std::string PlaceMember(const std::string& target_dir, const std::vector<std::string>& path,
                         bool directory_member) {
   std::string dir = target_dir;
@@ -91,7 +92,7 @@ std::string PlaceMember(const std::string& target_dir, const std::vector<std::st
   std::string existing = FindEntryCaseBlind(dir, path.back());
   std::string file = dir + "/" + (existing.empty() ? path.back() : existing);
   struct stat st;
-  if (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
   return file;
 }
 
