@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   std::string line;
   std::string_view first = argc > 1 ? argv[1] : "";
   if (first.size() < 2 || first[0] != '/' || (first[1] != 'C' && first[1] != 'c')) {
-    kavro::PrintLine("Usage: COMMAND.COM /C command-line");
+    kavro::PrintConsoleLine("Usage: COMMAND.COM /C command-line");
     return 1;
   }
   line = std::string(first.substr(2));

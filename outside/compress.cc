@@ -31,7 +31,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
 // The transfer directory must exist: an archive is never written elsewhere.
 bool TransferDirExists(const std::string& archive_host_path, std::string_view transfer_dir) {
   if (HostIsDirectory(HostDirectoryOf(archive_host_path))) return true;
-  PrintLine("Transfer directory not found: " + std::string(transfer_dir));
+  PrintConsoleLine("Transfer directory not found: " + std::string(transfer_dir));
   return false;
 }
 
@@ -45,7 +45,7 @@ bool IsPackableName(const std::string& name) {
 int StageNodeFiles() {
   std::string staging = HostPath(kStagingDirName);
   if (!HostIsDirectory(staging) && ::mkdir(staging.c_str(), 0777) != 0) {
-    PrintLine("Unable to create directory " + std::string(kStagingDirName));
+    PrintConsoleLine("Unable to create directory " + std::string(kStagingDirName));
     return 1;
   }
   int staged = 0;
@@ -53,12 +53,12 @@ int StageNodeFiles() {
     std::string source = HostPath(name);
     if (!HostIsFile(source)) continue;
     if (!CopyHostFile(source, StagingPath(name))) {
-      PrintLine("Cannot copy " + std::string(name) + " into " + std::string(kStagingDirName));
+      PrintConsoleLine("Cannot copy " + std::string(name) + " into " + std::string(kStagingDirName));
       return 1;
     }
     ++staged;
   }
-  PrintLine("Staged " + std::to_string(staged) + " file(s) in " + std::string(kStagingDirName));
+  PrintConsoleLine("Staged " + std::to_string(staged) + " file(s) in " + std::string(kStagingDirName));
   return 0;
 }
 
@@ -72,7 +72,7 @@ int PackNodePackage(std::string_view transfer_dir) {
     if (EqualsCaseBlind(name, kNewPlayersFile)) carries_new_players = true;
   }
   if (inputs.empty()) {
-    PrintLine("Nothing to pack in " + std::string(kStagingDirName));
+    PrintConsoleLine("Nothing to pack in " + std::string(kStagingDirName));
     return 1;
   }
   std::string package_name = std::string(transfer_dir) + std::string(kNodePackageName);
@@ -80,7 +80,7 @@ int PackNodePackage(std::string_view transfer_dir) {
   if (!TransferDirExists(package, transfer_dir)) return 1;
   std::string error;
   if (!WriteZipArchive(package, inputs, error)) {
-    PrintLine("Cannot write " + package_name + ": " + error);
+    PrintConsoleLine("Cannot write " + package_name + ": " + error);
     return 1;
   }
   for (const ZipInput& input : inputs) ::unlink(input.host_path.c_str());
@@ -89,7 +89,7 @@ int PackNodePackage(std::string_view transfer_dir) {
     std::string new_players = HostPath(kNewPlayersFile);
     if (HostIsFile(new_players)) ::unlink(new_players.c_str());
   }
-  PrintLine("Packed " + std::to_string(inputs.size()) + " file(s) into " + package_name);
+  PrintConsoleLine("Packed " + std::to_string(inputs.size()) + " file(s) into " + package_name);
   return 0;
 }
 
@@ -97,7 +97,7 @@ int PackHubReply(std::string_view transfer_dir) {
   std::string problem;
   std::optional<std::string> site = ReadSiteId(problem);
   if (!site) {
-    PrintLine(problem + ": no reply packed");
+    PrintConsoleLine(problem + ": no reply packed");
     return 1;
   }
   std::vector<ZipInput> inputs;
@@ -114,15 +114,15 @@ int PackHubReply(std::string_view transfer_dir) {
   if (!TransferDirExists(reply, transfer_dir)) return 1;
   std::string error;
   if (!WriteZipArchive(reply, inputs, error)) {
-    PrintLine("Cannot write " + reply_name + ": " + error);
+    PrintConsoleLine("Cannot write " + reply_name + ": " + error);
     return 1;
   }
   // The node's messages now travel in this reply; filed again they would
   // reach it at every exchange.
   if (has_messages && ::truncate(messages.c_str(), 0) != 0) {
-    PrintLine("Cannot empty " + std::string(kSiteMessagesPrefix) + *site);
+    PrintConsoleLine("Cannot empty " + std::string(kSiteMessagesPrefix) + *site);
   }
-  PrintLine("Packed the reply for " + *site + " into " + reply_name);
+  PrintConsoleLine("Packed the reply for " + *site + " into " + reply_name);
   return 0;
 }
 

@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   auto args = kavro::ParsePackerArguments(kavro::ArgumentList(argc, argv));
   if (!args) {
-    kavro::PrintLine("Usage: COMPRESS NO|ZIP transfer-dir [HOST]");
+    kavro::PrintConsoleLine("Usage: COMPRESS NO|ZIP transfer-dir [HOST]");
     return 1;
   }
   if (args->mode == kavro::PackerMode::kNo) return kavro::StageNodeFiles();

@@ -87,7 +87,7 @@ CopyMode ModeOf(const std::string& sw) {
 void PrintCopied(int count) {
   char line[40];
   std::snprintf(line, sizeof line, "%9d file(s) copied", count);
-  PrintLine(line);
+  PrintConsoleLine(line);
 }
 
 bool EndsWithSeparator(std::string_view name) {
@@ -136,7 +136,7 @@ bool WriteTarget(const std::string& host_path, const std::string& bytes,
   ReplacingFile out(host_path);
   if (keep_time) out.SetModificationTime(*keep_time);
   if (out.Write(bytes) && out.Commit()) return true;
-  PrintLine(kCreationError);
+  PrintConsoleLine(kCreationError);
   return false;
 }
 
@@ -149,12 +149,12 @@ int CopyEach(const std::vector<SourceFile>& files, const std::optional<CopyItem>
                            ? HostPath(target->name)
                            : InDirectory(target ? target->name : "", HostBaseName(file.host_path));
     if (SameHostFile(file.host_path, dest)) {
-      PrintLine(kOntoItself);
+      PrintConsoleLine(kOntoItself);
       continue;
     }
     std::string bytes;
     if (!AppendSource(file, bytes)) {
-      PrintLine(kFileNotFound);
+      PrintConsoleLine(kFileNotFound);
       continue;
     }
     if (target_mode == CopyMode::kAscii) bytes += kCtrlZ;
@@ -174,7 +174,7 @@ int Join(const std::vector<SourceFile>& files, const std::optional<CopyItem>& ta
   std::string bytes;
   for (const SourceFile& file : files) {
     if (!AppendSource(file, bytes)) {
-      PrintLine(kFileNotFound);
+      PrintConsoleLine(kFileNotFound);
       PrintCopied(0);
       return 1;
     }
@@ -238,7 +238,7 @@ int RunCopy(std::string_view arguments) {
   std::string message;
   std::optional<CopyRequest> request = ParseCopyArguments(arguments, message);
   if (!request) {
-    PrintLine(message);
+    PrintConsoleLine(message);
     return 1;
   }
   bool wildcards = false;
@@ -254,7 +254,7 @@ int RunCopy(std::string_view arguments) {
 
   std::vector<SourceFile> files = ExpandSources(request->sources);
   if (files.empty()) {
-    PrintLine(kFileNotFound);
+    PrintConsoleLine(kFileNotFound);
     PrintCopied(0);
     return 1;
   }

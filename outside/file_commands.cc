@@ -30,11 +30,11 @@ constexpr std::string_view kCannotRemoveDirectory =
 std::optional<std::vector<std::string>> Arguments(std::string_view text, size_t count) {
   std::vector<std::string> args = SplitArguments(text);
   if (args.size() < count) {
-    PrintLine(kParameterMissing);
+    PrintConsoleLine(kParameterMissing);
     return std::nullopt;
   }
   if (args.size() > count) {
-    PrintLine(kTooManyParameters);
+    PrintConsoleLine(kTooManyParameters);
     return std::nullopt;
   }
   return args;
@@ -54,13 +54,13 @@ int RunDel(std::string_view arguments) {
     files = FindMatchingFiles(name);
   }
   if (files.empty()) {
-    PrintLine(kFileNotFound);
+    PrintConsoleLine(kFileNotFound);
     return 1;
   }
   int result = 0;
   for (const std::string& file : files) {
     if (::unlink(file.c_str()) != 0) {
-      PrintLine(kAccessDenied);
+      PrintConsoleLine(kAccessDenied);
       result = 1;
     }
   }
@@ -73,26 +73,26 @@ int RunRen(std::string_view arguments) {
   const std::string& source_name = (*args)[0];
   const std::string& new_name = (*args)[1];
   if (HasWildcards(source_name) || !IsPlainComponent(new_name) || HasWildcards(new_name)) {
-    PrintLine(kInvalidParameter);
+    PrintConsoleLine(kInvalidParameter);
     return 1;
   }
   std::string source = HostPath(source_name);
   if (!HostIsFile(source)) {
-    PrintLine(kDuplicateOrNotFound);
+    PrintConsoleLine(kDuplicateOrNotFound);
     return 1;
   }
   std::string dir = HostDirectoryOf(source);
   std::string existing = FindEntryCaseBlind(dir, new_name);
   // Only the source itself may already answer to the new name (a change of case).
   if (!existing.empty() && !SameHostFile(dir + "/" + existing, source)) {
-    PrintLine(kDuplicateOrNotFound);
+    PrintConsoleLine(kDuplicateOrNotFound);
     return 1;
   }
   std::string target = dir + "/" + new_name;
   if (target == source) return 0;
   int flags = existing.empty() ? RENAME_NOREPLACE : 0;
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
-    PrintLine(kDuplicateOrNotFound);
+    PrintConsoleLine(kDuplicateOrNotFound);
     return 1;
   }
   return 0;
@@ -102,7 +102,7 @@ int RunMd(std::string_view arguments) {
   auto args = Arguments(arguments, 1);
   if (!args) return 1;
   if (::mkdir(HostPath(args->front()).c_str(), 0777) != 0) {
-    PrintLine(kCannotMakeDirectory);
+    PrintConsoleLine(kCannotMakeDirectory);
     return 1;
   }
   return 0;
@@ -113,7 +113,7 @@ int RunRd(std::string_view arguments) {
   if (!args) return 1;
   std::string host = HostPath(args->front());
   if (!HostIsDirectory(host) || ::rmdir(host.c_str()) != 0) {
-    PrintLine(kCannotRemoveDirectory);
+    PrintConsoleLine(kCannotRemoveDirectory);
     return 1;
   }
   return 0;

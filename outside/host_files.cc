@@ -49,7 +49,7 @@ bool EqualsCaseBlind(std::string_view a, std::string_view b) {
   return true;
 }
 
-void PrintLine(std::string_view text) {
+void PrintConsoleLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
   WriteAll(STDOUT_FILENO, line);

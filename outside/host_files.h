@@ -18,7 +18,7 @@ std::string UpperAscii(std::string_view text);
 bool EqualsCaseBlind(std::string_view a, std::string_view b);
 
 // Prints one line to standard output with the DOS line end (CR LF).
-void PrintLine(std::string_view text);
+void PrintConsoleLine(std::string_view text);
 
 // Reads a whole host file; false when it cannot be read.
 bool ReadHostFile(const std::string& host_path, std::string& out);

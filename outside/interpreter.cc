@@ -47,9 +47,9 @@ int RunEcho(std::string_view rest) {
   // DOS printed everything after the one delimiter that ends the word.
   std::string_view text = rest.empty() ? rest : rest.substr(1);
   if (SkipBlanks(rest).empty()) {
-    PrintLine(kEchoIsOn);
+    PrintConsoleLine(kEchoIsOn);
   } else {
-    PrintLine(text);
+    PrintConsoleLine(text);
   }
   return 0;
 }
@@ -60,7 +60,7 @@ int RunSegment(std::string_view segment);
 int RunIf(std::string_view rest) {
   std::vector<std::string> words = SplitArguments(rest);
   if (words.size() < 3 || !EqualsCaseBlind(words[0], "EXIST")) {
-    PrintLine(kSyntaxError);
+    PrintConsoleLine(kSyntaxError);
     return 1;
   }
   // The command is what follows the name, as written.
@@ -74,13 +74,13 @@ int RunIf(std::string_view rest) {
 int RunOutside(const std::string& word, std::string_view rest) {
   std::string program = FindProgram(word);
   if (program.empty()) {
-    PrintLine(kBadCommand);
+    PrintConsoleLine(kBadCommand);
     return 1;
   }
   std::vector<std::string> args = {word};
   for (std::string& arg : SplitArguments(rest)) args.push_back(std::move(arg));
   if (!RunAndWait(program, args)) {
-    PrintLine(kBadCommand);
+    PrintConsoleLine(kBadCommand);
     return 1;
   }
   return 0;
@@ -136,14 +136,14 @@ int OpenInput(const Redirections& r) {
 int RunRedirected(std::string segment, int piped_input, int piped_output) {
   Redirections redirections;
   if (!ExtractRedirections(segment, redirections)) {
-    PrintLine(kSyntaxError);
+    PrintConsoleLine(kSyntaxError);
     return 1;
   }
   int input = piped_input;
   if (redirections.input) {
     input = OpenInput(redirections);
     if (input < 0) {
-      PrintLine(kFileNotFound);
+      PrintConsoleLine(kFileNotFound);
       return 1;
     }
   }
@@ -151,7 +151,7 @@ int RunRedirected(std::string segment, int piped_input, int piped_output) {
   if (redirections.output) {
     output = OpenOutput(redirections);
     if (output < 0) {
-      PrintLine(kCreationError);
+      PrintConsoleLine(kCreationError);
       if (input >= 0 && input != piped_input) ::close(input);
       return 1;
     }

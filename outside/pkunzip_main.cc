@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    kavro::PrintLine("Usage: Pkunzip archive target-dir");
+    kavro::PrintConsoleLine("Usage: Pkunzip archive target-dir");
     return 1;
   }
   return kavro::ExtractWholeArchive(argv[1], argv[2]);

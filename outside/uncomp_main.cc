@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   auto args = kavro::ParsePackerArguments(kavro::ArgumentList(argc, argv));
   if (!args || args->mode != kavro::PackerMode::kZip || args->host) {
-    kavro::PrintLine("Usage: UNCOMP ZIP transfer-dir");
+    kavro::PrintConsoleLine("Usage: UNCOMP ZIP transfer-dir");
     return 1;
   }
   return kavro::TakeInFiledPackage();

@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   auto args = kavro::ParsePackerArguments(kavro::ArgumentList(argc, argv));
   if (!args || args->mode != kavro::PackerMode::kZip || args->host) {
-    kavro::PrintLine("Usage: UNCOMP-s ZIP transfer-dir");
+    kavro::PrintConsoleLine("Usage: UNCOMP-s ZIP transfer-dir");
     return 1;
   }
   return kavro::TakeInHubReply(args->transfer_dir);

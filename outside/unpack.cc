@@ -18,8 +18,8 @@ namespace kavro {
 
 namespace {
 
-void SayRefused(const ZipMember& member) { PrintLine("Refused " + member.name); }
-void SaySkipped(const ZipMember& member) { PrintLine("Skipped " + member.name); }
+void SayRefused(const ZipMember& member) { PrintConsoleLine("Refused " + member.name); }
+void SaySkipped(const ZipMember& member) { PrintConsoleLine("Skipped " + member.name); }
 
 // Plans the members of `reader` that are on `list` and sit at the top level,
 // each for the current directory under its existing or listed spelling.
@@ -104,23 +104,23 @@ int TakeInFiledPackage() {
   }
   std::optional<FiledPackage> package = OldestFiledPackage();
   if (!package) {
-    PrintLine("No filed package in " + std::string(kStagingDirName));
+    PrintConsoleLine("No filed package in " + std::string(kStagingDirName));
     return 0;
   }
   std::string package_name = std::string(kStagingDirName) + "\\" + HostBaseName(package->host_path);
   ZipReader reader;
   std::string error;
   if (!reader.Open(package->host_path, error)) {
-    PrintLine("Cannot read " + package_name + ": " + error + "; it stays filed");
+    PrintConsoleLine("Cannot read " + package_name + ": " + error + "; it stays filed");
     return 1;
   }
   ExtractionPlan plan = PlanListedMembers(reader, kNodePackageMembers);
   if (!ExtractMembers(reader, plan, error)) {
-    PrintLine("Cannot unpack " + package_name + ": " + error + "; it stays filed");
+    PrintConsoleLine("Cannot unpack " + package_name + ": " + error + "; it stays filed");
     return 1;
   }
   ::unlink(package->host_path.c_str());
-  PrintLine("Took in " + package_name + ": " + std::to_string(plan.members.size()) + " file(s)");
+  PrintConsoleLine("Took in " + package_name + ": " + std::to_string(plan.members.size()) + " file(s)");
   return 0;
 }
 
@@ -130,7 +130,7 @@ int TakeInHubReply(std::string_view transfer_dir) {
   std::string hub_messages = HostPath(kReplyMessagesMember);
   auto no_reply = [&](const std::string& why) {
     WriteEmptyHostFile(hub_messages);
-    PrintLine(why);
+    PrintConsoleLine(why);
     return 1;
   };
   std::string problem;
@@ -155,20 +155,20 @@ int TakeInHubReply(std::string_view transfer_dir) {
   }
   if (!PlanHasTarget(plan, kReplyMessagesMember)) WriteEmptyHostFile(hub_messages);
   ::unlink(reply.c_str());
-  PrintLine("Took in " + reply_name + ": " + std::to_string(plan.members.size()) + " file(s)");
+  PrintConsoleLine("Took in " + reply_name + ": " + std::to_string(plan.members.size()) + " file(s)");
   return 0;
 }
 
 int ExtractWholeArchive(std::string_view archive, std::string_view target_dir) {
   std::string target = HostPath(target_dir);
   if (!HostIsDirectory(target)) {
-    PrintLine("Target directory not found: " + std::string(target_dir));
+    PrintConsoleLine("Target directory not found: " + std::string(target_dir));
     return 1;
   }
   ZipReader reader;
   std::string error;
   if (!reader.Open(HostPath(archive), error)) {
-    PrintLine("Cannot read " + std::string(archive) + ": " + error);
+    PrintConsoleLine("Cannot read " + std::string(archive) + ": " + error);
     return 1;
   }
   ExtractionPlan plan;
@@ -183,10 +183,10 @@ int ExtractWholeArchive(std::string_view archive, std::string_view target_dir) {
     if (!directory_member) plan.members.push_back({member, place});
   }
   if (!ExtractMembers(reader, plan, error)) {
-    PrintLine("Cannot unpack " + std::string(archive) + ": " + error);
+    PrintConsoleLine("Cannot unpack " + std::string(archive) + ": " + error);
     return 1;
   }
-  PrintLine("Extracted " + std::to_string(plan.members.size()) + " file(s) into " +
+  PrintConsoleLine("Extracted " + std::to_string(plan.members.size()) + " file(s) into " +
             std::string(target_dir));
   return 0;
 }
