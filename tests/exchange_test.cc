@@ -1,0 +1,193 @@
+// The whole exchange, end to end: a hub and two nodes built by the world
+// builder, two full exchanges with the built programs and the shipped
+// outside commands, the packages carried between the transfer directories.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/gamedata/records.h"
+#include "tests/testing.h"
+#include "tests/world_builder.h"
+
+namespace kavro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kavro::world;
+
+const std::vector<std::string> kNeededPrograms = {
+    "NODEUP1", "NODEUP2.OVR", "NODEUP3", "SORTPKG", "HUBUP1", "HUBUP2.OVR",
+    "COMMAND.COM", "COMPRESS", "UNCOMP", "UNCOMP-s", "Pkunzip", "EXTERN", "FIX.EXE"};
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& program : kNeededPrograms) {
+      if (!FileExists(BinDir() + "/" + program)) GTEST_SKIP() << program << " not built";
+    }
+    BuildWorld(root_.path());
+    for (const std::string& site : AllSites()) {
+      for (const char* stage : {"NODEUP2.OVR", "HUBUP2.OVR"}) {
+        fs::create_symlink(BinDir() + "/" + stage, Dir(site) + "/" + stage);
+      }
+    }
+  }
+
+  static std::vector<std::string> AllSites() {
+    std::vector<std::string> sites = {kHubSite};
+    sites.insert(sites.end(), kNodeSites.begin(), kNodeSites.end());
+    return sites;
+  }
+  std::string Dir(const std::string& site) const { return root_.path() + "/" + site; }
+
+  void RunAt(const std::string& site, const std::string& program) const {
+    const RunResult result =
+        RunBinary(program, {}, Dir(site),
+                  {{"COMSPEC", BinDir() + "/COMMAND.COM"},
+                   {"KAVRO_ROOT", Dir(site)},
+                   {"PATH", BinDir() + ":/usr/bin:/bin"}});
+    ASSERT_EQ(result.exit_code, 0) << program << " at " << site << ": " << result.output;
+    ASSERT_EQ(result.output.find("unexpected Error"), std::string::npos)
+        << program << " at " << site << ": " << result.output;
+  }
+
+  // Moves a file between transfer directories, as the sites' mail would.
+  void Carry(const std::string& from, const std::string& to) const {
+    ASSERT_TRUE(FileExists(from)) << from;
+    fs::rename(from, to);
+  }
+
+  void Exchange(int round) {
+    SCOPED_TRACE("exchange " + std::to_string(round));
+    PlayHubRound(Dir(kHubSite), round);
+    for (const std::string& node : kNodeSites) {
+      PlayNodeRound(Dir(node), node, round);
+      RunAt(node, "NODEUP1");
+      Carry(Dir(node) + "/XFER/KAVRDATA.DAT", Dir(kHubSite) + "/XFER/KAVRDATA.DAT");
+      RunAt(kHubSite, "SORTPKG");
+      EXPECT_TRUE(FileExists(Dir(kHubSite) + "/KAVRO.TMP/KAVRDATA." + node));
+    }
+    for (size_t i = 0; i < kNodeSites.size(); ++i) {
+      RunAt(kHubSite, "HUBUP1");
+      std::vector<std::string> replies;
+      for (const std::string& node : kNodeSites) {
+        if (FileExists(Dir(kHubSite) + "/XFER/KAVRRPLY." + node)) replies.push_back(node);
+      }
+      ASSERT_EQ(replies.size(), 1u);
+      const std::string node = replies.front();
+      Carry(Dir(kHubSite) + "/XFER/KAVRRPLY." + node, Dir(node) + "/XFER/KAVRRPLY." + node);
+      RunAt(node, "NODEUP3");
+    }
+  }
+
+  TempDir root_;
+};
+
+// Messages: where a letter may stand after the exchanges. A letter to a
+// node that the hub filed after that node's last reply waits at the hub.
+int Deliveries(const std::string& hub_dir, const std::map<std::string, std::string>& site_dirs,
+               const Letter& letter, const std::string& home) {
+  int count = 0;
+  for (const auto& [site, dir] : site_dirs) {
+    const int here = CountLetter(ReadGameFile(dir, "ZMSMF.DAT"), letter);
+    EXPECT_TRUE(here == 0 || site == home) << letter.Tag() << " also at " << site;
+    count += here;
+  }
+  if (home != kHubSite) {
+    count += CountLetter(ReadGameFile(hub_dir, "MSG\\ZMSMF." + home), letter);
+  }
+  return count;
+}
+
+TEST_F(ExchangeTest, TwoFullExchanges) {
+  for (int round = 1; round <= kRounds; ++round) {
+    Exchange(round);
+    if (HasFatalFailure()) return;
+  }
+
+  const std::string hub = Dir(kHubSite);
+  const std::string n1 = Dir(kNodeSites[0]);
+  const std::string n2 = Dir(kNodeSites[1]);
+
+  // Every change made at a node reached the hub's game files.
+  const RecordFile users = LoadRecords(hub, "ZMUSER.DAT", kUserRecordLength);
+  const RecordFile ships = LoadRecords(hub, "ZMSHIP.DAT", kShipRecordLength);
+  const RecordFile sectors = LoadRecords(hub, "ZMSECT.DAT", kSectorRecordLength);
+  const RecordFile ports = LoadRecords(hub, "ZMPORT.DAT", kPortRecordLength);
+  const RecordFile planets = LoadRecords(hub, "ZMPLAN.DAT", kPlanetRecordLength);
+  const RecordFile corps = LoadRecords(hub, "ZMCORP.DAT", kCorpRecordLength);
+  const RecordFile user_io = LoadRecords(hub, "User.IO", kUserIORecordLength);
+  int32_t all_credits = 0;
+  for (int r = 1; r <= kRounds; ++r) all_credits += CreditsGain(r);
+  for (const std::string& node : kNodeSites) {
+    SCOPED_TRACE(node);
+    const int user = ChangedUser(node);
+    EXPECT_EQ(I32At(users.Record(user), kUserCreditsAt), kStartCredits + all_credits);
+    EXPECT_EQ(I32At(ships.Record(user), kShipCargoAt), kStartCargo + kRounds * kCargoGain);
+    const std::string sector = sectors.Record(ForceSector(node));
+    EXPECT_EQ(I32At(sector, SectorRecord::kForceCount), ForcesAt(kRounds));
+    EXPECT_EQ(I16At(sector, SectorRecord::kForceOwner), user);
+    for (int r = 1; r <= kRounds; ++r) {
+      EXPECT_EQ(FindByName(ships, NewShipName(node, r)).size(), 1u) << r;
+      EXPECT_EQ(FindByName(corps, NewCorpName(node, r)).size(), 1u) << r;
+      // New players are admitted once, with their home site.
+      const std::vector<int> admitted = FindByName(users, NewPlayerName(node, r));
+      ASSERT_EQ(admitted.size(), 1u) << r;
+      EXPECT_EQ(user_io.Record(admitted.front()).substr(UserIORecord::kHomeSiteId, 3), node);
+    }
+  }
+  const int both = static_cast<int>(kNodeSites.size()) * kRounds;
+  EXPECT_EQ(I16At(ports.Record(kSharedPort), kPortStockAt), kStartStock + both * kStockGain);
+  EXPECT_EQ(I32At(planets.Record(kSharedPlanet), kPlanetOreAt), kStartOre + both * kOreGain);
+  EXPECT_EQ(I16At(corps.Record(kSharedCorp), kCorpFundsAt), kStartFunds + both * kFundsGain);
+
+  // ...and then the other node: N02's last reply came after N01's last
+  // merge; N01's last reply carries N02's first round.
+  const RecordFile n2_users = LoadRecords(n2, "ZMUSER.DAT", kUserRecordLength);
+  EXPECT_EQ(I32At(n2_users.Record(ChangedUser(kNodeSites[0])), kUserCreditsAt),
+            kStartCredits + all_credits);
+  EXPECT_EQ(FindByName(LoadRecords(n2, "ZMSHIP.DAT", kShipRecordLength),
+                       NewShipName(kNodeSites[0], kRounds)).size(), 1u);
+  const RecordFile n1_users = LoadRecords(n1, "ZMUSER.DAT", kUserRecordLength);
+  EXPECT_EQ(I32At(n1_users.Record(ChangedUser(kNodeSites[1])), kUserCreditsAt),
+            kStartCredits + CreditsGain(1));
+  EXPECT_EQ(FindByName(LoadRecords(n1, "ZMCORP.DAT", kCorpRecordLength),
+                       NewCorpName(kNodeSites[1], 1)).size(), 1u);
+
+  // Every message reached its recipient's site exactly once.
+  const std::map<std::string, std::string> site_dirs = {
+      {kHubSite, hub}, {kNodeSites[0], n1}, {kNodeSites[1], n2}};
+  for (const std::string& from : AllSites()) {
+    for (int r = 1; r <= kRounds; ++r) {
+      for (const Letter& letter : LettersOf(from, r)) {
+        EXPECT_EQ(Deliveries(hub, site_dirs, letter, HomeSiteOf(letter.recipient)), 1)
+            << letter.Tag();
+      }
+    }
+  }
+  // N02's second-round letter to N01 waits at the hub for N01's next reply.
+  EXPECT_EQ(CountLetter(ReadGameFile(hub, "MSG\\ZMSMF." + kNodeSites[0]),
+                        {kNodeSites[1], kRounds, UsersOf(kNodeSites[0]).front()}),
+            1);
+
+  // Daily logs end with one marker; every site's lines arrived once.
+  for (const std::string& site : AllSites()) {
+    SCOPED_TRACE(site);
+    const std::vector<std::string> log = LogLines(Dir(site));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "~A");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "~A"), 1);
+  }
+  const std::vector<std::string> hub_log = LogLines(hub);
+  for (const std::string& site : AllSites()) {
+    for (int r = 1; r <= kRounds; ++r) {
+      EXPECT_EQ(std::count(hub_log.begin(), hub_log.end(), LogLine(site, r)), 1)
+          << site << " " << r;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro::testing
