@@ -93,6 +93,17 @@ TEST_F(CommandTest, CopyIntoADirectoryKeepsTheSourceName) {
   EXPECT_EQ(Read("NEWNAME"), "B01\r\n");
 }
 
+TEST_F(CommandTest, CopyWithAPatternCopiesEachOrJoinsThemIntoOneFile) {
+  Write("A.OUT", "a" + kCtrlZ + "x");
+  Write("b.out", "b");
+  MakeDirectory(Path("KAVRO.TMP"));
+  Run("copy *.OUT KAVRO.TMP");
+  EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), (std::vector<std::string>{"A.OUT", "b.out"}));
+  EXPECT_EQ(Read("KAVRO.TMP/A.OUT"), "a" + kCtrlZ + "x");
+  Run("copy *.out ALL.TXT");  // into one file: an ASCII join
+  EXPECT_EQ(Read("ALL.TXT"), "ab" + kCtrlZ);
+}
+
 TEST_F(CommandTest, CopyOfMissingSourceCopiesNothing) {
   Write("target", "kept");
   RunResult r = Run("copy nosuch target");
