@@ -127,15 +127,17 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
     EXPECT_EQ(I32At(users.Record(user), kUserCreditsAt), kStartCredits + all_credits);
     EXPECT_EQ(I32At(ships.Record(user), kShipCargoAt), kStartCargo + kRounds * kCargoGain);
     const std::string sector = sectors.Record(ForceSector(node));
-    EXPECT_EQ(I32At(sector, SectorRecord::kForceCount), ForcesAt(kRounds));
+    EXPECT_EQ(I32At(sector, SectorRecord::kForceCount), kFighters);
     EXPECT_EQ(I16At(sector, SectorRecord::kForceOwner), user);
     for (int r = 1; r <= kRounds; ++r) {
       EXPECT_EQ(FindByName(ships, NewShipName(node, r)).size(), 1u) << r;
       EXPECT_EQ(FindByName(corps, NewCorpName(node, r)).size(), 1u) << r;
       // New players are admitted once, with their home site.
       const std::vector<int> admitted = FindByName(users, NewPlayerName(node, r));
-      ASSERT_EQ(admitted.size(), 1u) << r;
-      EXPECT_EQ(user_io.Record(admitted.front()).substr(UserIORecord::kHomeSiteId, 3), node);
+      EXPECT_EQ(admitted.size(), 1u) << r;
+      for (int user : admitted) {
+        EXPECT_EQ(user_io.Record(user).substr(UserIORecord::kHomeSiteId, 3), node);
+      }
     }
   }
   const int both = static_cast<int>(kNodeSites.size()) * kRounds;

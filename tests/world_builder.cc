@@ -166,7 +166,6 @@ std::vector<int> UsersOf(const std::string& site) {
 int ChangedUser(const std::string& node) { return UsersOf(node).front(); }
 int ForceSector(const std::string& node) { return node == kNodeSites[0] ? 7 : 8; }
 int32_t CreditsGain(int round) { return 100 * round; }
-int32_t ForcesAt(int round) { return 50 * round; }
 
 std::string NewShipName(const std::string& node, int round) {
   return "Nomad " + node + "-" + std::to_string(round);
@@ -318,12 +317,14 @@ void PlayNodeRound(const std::string& dir, const std::string& node, int round) {
   }
   ships.Save();
 
-  Table sectors(FindCaseBlind(dir, "ZMSECT.DAT"), kSectorRecordLength, kSectorCount);
-  std::string sector = sectors.Get(ForceSector(node));
-  PutI32(sector, SectorRecord::kForceCount, ForcesAt(round));
-  PutI16(sector, SectorRecord::kForceOwner, static_cast<int16_t>(user));
-  sectors.Put(ForceSector(node), sector);
-  sectors.Save();
+  if (round == 1) {
+    Table sectors(FindCaseBlind(dir, "ZMSECT.DAT"), kSectorRecordLength, kSectorCount);
+    std::string sector = sectors.Get(ForceSector(node));
+    PutI32(sector, SectorRecord::kForceCount, kFighters);
+    PutI16(sector, SectorRecord::kForceOwner, static_cast<int16_t>(user));
+    sectors.Put(ForceSector(node), sector);
+    sectors.Save();
+  }
 
   Table ports(FindCaseBlind(dir, "ZMPORT.DAT"), kPortRecordLength, kPortCount + 1);
   std::string p = ports.Get(kSharedPort);

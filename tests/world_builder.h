@@ -56,7 +56,9 @@ constexpr int kSharedPort = 1;             // both nodes trade at it
 constexpr int kSharedPlanet = 1;           // both nodes mine it
 constexpr int kSharedCorp = 1;             // both nodes pay into it
 int32_t CreditsGain(int round);
-int32_t ForcesAt(int round);
+// Fighters are laid in the first round only: the hub adds the live count a
+// node reports for a sector to its own when the owner is the same.
+constexpr int32_t kFighters = 50;
 constexpr int32_t kCargoGain = 10;
 constexpr int16_t kStockGain = 5;
 constexpr int32_t kOreGain = 20;
@@ -81,8 +83,8 @@ std::vector<Letter> LettersOf(const std::string& site, int round);
 // Makes the three game directories under `root` (which must exist).
 void BuildWorld(const std::string& root);
 
-// The players of a node between two exchanges: changed user, ship, sector,
-// port, planet and corporation, a new ship and a new corporation in free
+// The players of a node between two exchanges: changed user, ship, sector
+// (first round), port, planet and corporation, a new ship and a new corporation in free
 // slots, a new player in NEWUSER.IO, letters and daily-log lines.
 void PlayNodeRound(const std::string& game_dir, const std::string& node, int round);
 // The hub's players: letters and a daily-log line.
