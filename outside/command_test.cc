@@ -46,6 +46,7 @@ TEST_F(CommandTest, CopyModesFollowTheSwitchesAsDosDid) {
       {"copy a/B+b/B c", "c", a + b},                              // switches glued on
       {"copy a /B + missing + b c", "c", a + b},                   // missing source skipped
       {"copy a /B + b", "a", a + b},                               // no target: appended to a
+      {"copy c /B + b", "c", b},                                   // ... even to a missing one
       {"copy A /B + B C", "C", a + b},                             // names are case-blind
   };
   for (const CopyCase& c : cases) {

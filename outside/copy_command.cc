@@ -165,12 +165,18 @@ int CopyEach(const std::vector<SourceFile>& files, const std::optional<CopyItem>
 }
 
 // All source files joined in order into one target.
-int Join(const std::vector<SourceFile>& files, const std::optional<CopyItem>& target,
-         CopyMode target_mode) {
-  std::string dest = !target ? files.front().host_path
-                     : IsDirectoryTarget(target->name)
-                         ? InDirectory(target->name, HostBaseName(files.front().host_path))
-                         : HostPath(target->name);
+// Without a target the join goes to the first source named, existing or not.
+int Join(const std::vector<SourceFile>& files, const CopyRequest& request, CopyMode target_mode) {
+  const std::optional<CopyItem>& target = request.target;
+  const std::string& first = request.sources.front().name;
+  std::string dest;
+  if (target && IsDirectoryTarget(target->name)) {
+    dest = InDirectory(target->name, HostBaseName(files.front().host_path));
+  } else if (target) {
+    dest = HostPath(target->name);
+  } else {
+    dest = HasWildcards(first) ? files.front().host_path : HostPath(first);
+  }
   std::string bytes;
   for (const SourceFile& file : files) {
     if (!AppendSource(file, bytes)) {
@@ -258,7 +264,7 @@ int RunCopy(std::string_view arguments) {
     PrintCopied(0);
     return 1;
   }
-  return join ? Join(files, request->target, target_mode)
+  return join ? Join(files, *request, target_mode)
               : CopyEach(files, request->target, target_mode);
 }
 

@@ -132,7 +132,7 @@ TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
 TEST_F(PackageTest, UncompWithNothingFiledRemovesWhatTheLastPackageLeft) {
   MakeDirectory(Path("KAVRO.TMP"));
   for (const std::string& name : kChangeFiles) Write(name, "old");
-  for (const char* name : {"rlength.dat", "NEWUSER.IO", "ZMOPENG.OUT", "ZMSMF.OUT", "id"}) {
+  for (const char* name : {"rlength.dat", "NEWUSER.IO", "ZMOPENG.OUT", "ZMSMF.OUT", "id", "ID"}) {
     Write(name, "old");
   }
   Write("ZMUSER.DAT", "game");

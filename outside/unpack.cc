@@ -100,7 +100,11 @@ std::string PlaceMember(const std::string& target_dir, const std::vector<std::st
 
 int TakeInFiledPackage() {
   for (std::string_view name : kNodePackageMembers) {
-    for (const std::string& stale : FindMatchingFiles(name)) ::unlink(stale.c_str());
+    // Every spelling of it: HostPath finds one at a time.
+    for (;;) {
+      std::string stale = HostPath(name);
+      if (!HostIsFile(stale) || ::unlink(stale.c_str()) != 0) break;
+    }
   }
   std::optional<FiledPackage> package = OldestFiledPackage();
   if (!package) {
