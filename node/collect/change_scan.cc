@@ -6,7 +6,7 @@
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/number_text.h"
 #include "node/collect/change_writer.h"
-#include "node/collect/record_images.h"
+#include "node/collect/record_window.h"
 #include "platform/screen.h"
 
 namespace kavro {
@@ -48,19 +48,23 @@ void ShowChanged(const ChangeKindInfo& info, int n) {
 void ScanPass(const ChangeKindInfo& info, float bound) {
   if (bound < 1) return;
   const size_t length = info.game_record_length;
-  RecordImage& live = LiveImage(info.kind);
-  RecordImage& baseline = BaselineImage(info.kind);
+  RecordWindow& live = LiveWindow(info.kind);
+  RecordWindow& baseline = BaselineWindow(info.kind);
+  BeginChangeBatch(info.kind);
   const int last = static_cast<int>(bound);
   for (int n = 1; n <= last; ++n) {
-    int16_t number = 0;
+    const uint8_t* live_record = live.Record(n + 1, length);
     const uint8_t* base = baseline.Record(n + 1, length);
+    int16_t number = 0;
+    if (live_record == nullptr || base == nullptr) continue;
     if (!RecordNumberFor(info, static_cast<float>(n), base, number)) continue;
     if (Probe()) Probe()(info.kind, n);
-    if (!EntityChanged(info, live.Record(n + 1, length), base)) continue;
+    if (!EntityChanged(info, live_record, base)) continue;
     ShowChanged(info, n);
     std::string file_name(info.change_file);
     WriteChangeRecord(file_name, static_cast<float>(n));
   }
+  FlushChangeBatch();
 }
 
 }  // namespace

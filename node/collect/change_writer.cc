@@ -10,7 +10,7 @@
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/number_text.h"
-#include "node/collect/record_images.h"
+#include "node/collect/record_window.h"
 
 namespace kavro {
 
@@ -140,17 +140,15 @@ void EncodeField(const ChangeField& f, const uint8_t* live, const uint8_t* basel
 // sector file; built at the first port that needs it.
 class PortSectorIndex {
  public:
-  void Build(RecordImage& sectors, int bound) {
+  bool Build(RecordWindow& sectors, int bound) {
     highest_.assign(kSlots, 0);
-    const int64_t held = sectors.RecordsHeld(kSectorRecordLength);
-    int k = 1;
-    for (; k <= bound && k + 1 <= held; ++k) {
+    for (int k = 1; k <= bound; ++k) {
       const uint8_t* record = sectors.Record(k + 1, kSectorRecordLength);
+      if (record == nullptr) return false;
       highest_[Load<int16_t>(record, SectorRecord::kPortNumber) + kOffset] = k;
     }
-    // Sectors beyond the end of the file read as zero bytes: PortNumber 0.
-    if (k <= bound) highest_[kOffset] = bound;
     bound_ = bound;
+    return true;
   }
   bool built_for(int bound) const { return !highest_.empty() && bound_ == bound; }
   // 0 when no sector names the port.
@@ -174,7 +172,27 @@ PortSectorIndex& PortSectors() {
   return index;
 }
 
+// Records of one kind held back during a scan pass and written together.
+struct ChangeBatch {
+  const ChangeKindInfo* info = nullptr;
+  int64_t first_record = 0;
+  std::string pending;
+};
+
+ChangeBatch& Batch() {
+  static ChangeBatch batch;
+  return batch;
+}
+
 void AppendChangeRecord(const ChangeKindInfo& info, const uint8_t* record) {
+  ChangeBatch& batch = Batch();
+  if (batch.info == &info) {
+    float& count = ChangeCount(info.kind);
+    count += 1;
+    if (batch.pending.empty()) batch.first_record = RoundToRecordNumber(count);
+    batch.pending.append(reinterpret_cast<const char*>(record), info.change_record_length);
+    return;
+  }
   CloseFile(kRecordChannel);
   if (!OpenFile(info.change_file, kRecordChannel, FileMode::kRandom,
                 static_cast<int>(info.change_record_length))) {
@@ -191,8 +209,10 @@ void WriteKindBlock(const ChangeKindInfo& info, float n) {
     Raise(kBadRecordNumber);
     return;
   }
-  const uint8_t* live = LiveImage(info.kind).Record(record, info.game_record_length);
-  const uint8_t* baseline = BaselineImage(info.kind).Record(record, info.game_record_length);
+  const uint8_t* live = LiveWindow(info.kind).Record(record, info.game_record_length);
+  if (live == nullptr) return;
+  const uint8_t* baseline = BaselineWindow(info.kind).Record(record, info.game_record_length);
+  if (baseline == nullptr) return;
   int16_t number = 0;
   if (!RecordNumberFor(info, n, baseline, number)) return;
 
@@ -260,7 +280,7 @@ void FindPortSector(float port, float& sector) {
   if (bound < 1) return;
   PortSectorIndex& index = PortSectors();
   if (!index.built_for(static_cast<int>(bound))) {
-    index.Build(LiveImage(ChangeKind::kSector), static_cast<int>(bound));
+    if (!index.Build(LiveWindow(ChangeKind::kSector), static_cast<int>(bound))) return;
   }
   if (const int found = index.Lookup(port); found > 0) sector = static_cast<float>(found);
 }
@@ -278,9 +298,26 @@ void ClearPortChange() {
   port.SetI16(port_change::kSectorNumber, 0);
 }
 
+void BeginChangeBatch(ChangeKind kind) {
+  Batch() = ChangeBatch{};
+  Batch().info = &KindInfo(kind);
+}
+
+void FlushChangeBatch() {
+  ChangeBatch batch = std::move(Batch());
+  Batch() = ChangeBatch{};
+  if (batch.info == nullptr || batch.pending.empty()) return;
+  const int64_t first_byte = (batch.first_record - 1) * static_cast<int64_t>(batch.info->change_record_length) + 1;
+  CloseFile(kRecordChannel);
+  if (!OpenFile(batch.info->change_file, kRecordChannel, FileMode::kBinary)) return;
+  if (SetPosition(kRecordChannel, first_byte)) WriteBytes(kRecordChannel, batch.pending);
+  CloseFile(kRecordChannel);
+}
+
 void ResetChangeScanState() {
-  ResetRecordImages();
+  ResetRecordWindows();
   PortSectors().Reset();
+  Batch() = ChangeBatch{};
 }
 
 }  // namespace kavro

@@ -56,7 +56,16 @@ void ClearPortChange();
 // The change count of a kind (Counts(), Rlength.DAT order).
 float& ChangeCount(ChangeKind kind);
 
-// Forgets the game files read so far and the port-to-sector index.
+// While a batch is open for a kind, WriteChangeRecord counts that kind's
+// records at once but holds their bytes back; FlushChangeBatch writes them
+// to the change file in one go and closes the batch. The scan opens one per
+// pass: a failure before the flush restarts step 104, which empties the
+// change files anyway.
+void BeginChangeBatch(ChangeKind kind);
+void FlushChangeBatch();
+
+// Forgets the game files read so far, the port-to-sector index and any
+// held-back change records.
 void ResetChangeScanState();
 
 }  // namespace kavro
