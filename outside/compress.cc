@@ -42,8 +42,18 @@ bool IsPackableName(const std::string& name) {
 
 }  // namespace
 
+// "Copy ID \KAVRO.TMP" runs before this and, on a node whose staging
+// directory does not exist yet, leaves a file of that name holding a copy of
+// ID. Such a file gives way to the directory; any other file stays.
+void ClearCopyOfIdInPlaceOfStaging(const std::string& staging) {
+  std::string copy, id;
+  if (!HostIsFile(staging) || !ReadHostFile(staging, copy)) return;
+  if (ReadHostFile(HostPath(kIdFileName), id) && copy == id) ::unlink(staging.c_str());
+}
+
 int StageNodeFiles() {
   std::string staging = HostPath(kStagingDirName);
+  ClearCopyOfIdInPlaceOfStaging(staging);
   if (!HostIsDirectory(staging) && ::mkdir(staging.c_str(), 0777) != 0) {
     PrintConsoleLine("Unable to create directory " + std::string(kStagingDirName));
     return 1;

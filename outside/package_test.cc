@@ -55,6 +55,19 @@ TEST_F(PackageTest, CompressNoStagesTheNodeFilesThatExist) {
   EXPECT_EQ(Read("ZMUSER.WHT"), "ZMUSER.WHT");  // the originals stay
 }
 
+TEST_F(PackageTest, CompressNoMakesStagingWhereTheFirstCopyOfIdLeftAFile) {
+  Write("ID", "B01\r\n");
+  RunBinary("COMMAND.COM", {"/C", "Copy ID \\KAVRO.TMP"}, dir_.path());  // no directory yet
+  ASSERT_EQ(Read("KAVRO.TMP"), "B01\r\n");
+  Run("COMPRESS", {"NO"});
+  EXPECT_EQ(Read("KAVRO.TMP/ID"), "B01\r\n");
+
+  std::filesystem::remove_all(Path("KAVRO.TMP"));
+  Write("KAVRO.TMP", "something else");  // not ours to remove
+  EXPECT_NE(Run("COMPRESS", {"NO"}).output.find("Unable to create"), std::string::npos);
+  EXPECT_EQ(Read("KAVRO.TMP"), "something else");
+}
+
 TEST_F(PackageTest, CompressZipMakesAPackageInfoZipAccepts) {
   MakeDirectory(Path("XFER"));
   Write("KAVRO.TMP/ID", "B01\r\n");
