@@ -113,5 +113,28 @@ TEST_F(SortpkgTest, LongTransferDirectory) {
   }
 }
 
+// A real package, unpacked and filed by the shipped Pkunzip and interpreter.
+TEST_F(SortpkgTest, FilesARealPackage) {
+  if (!ShippedInterpreterPresent() || !FileExists("/usr/bin/zip")) {
+    GTEST_SKIP() << "COMMAND.COM or zip missing";
+  }
+  WriteNfo("B00", "XFER\\");
+  MakeDirectory(Path("KAVRO.TMP"));
+  MakeDirectory(Path("XFER"));
+  MakeDirectory(Path("made"));
+  Write("made/ID", "N02\r\n");
+  Write("made/ZMUSER.WHT", std::string(120, 'u'));
+  ASSERT_EQ(RunBinary("/usr/bin/zip", {"-q", Path("XFER/KAVRDATA.DAT"), "ID", "ZMUSER.WHT"},
+                      Path("made"))
+                .exit_code,
+            0);
+  const std::string package = Read("XFER/KAVRDATA.DAT");
+  const RunResult result = Run("SORTPKG", /*real_commands=*/true);
+  EXPECT_NE(result.output.find("N02"), std::string::npos) << result.output;
+  EXPECT_EQ(Read("KAVRO.TMP/KAVRDATA.N02"), package);
+  EXPECT_EQ(Read("XFER/KAVRDATA.DAT"), package);
+  EXPECT_FALSE(Exists("WORK.TMP"));
+}
+
 }  // namespace
 }  // namespace kavro::testing
