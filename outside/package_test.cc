@@ -128,6 +128,13 @@ TEST_F(PackageTest, HostReplyCarriesTheNodesMessagesOnce) {
   reply = ReadZip(Path("KAVRRPLY.B01"));
   ASSERT_EQ(reply.count("ZMSMF.HUB"), 1u);
   EXPECT_EQ(reply["ZMSMF.HUB"], "");
+
+  std::remove(Path("MSG/ZMSMF.B01").c_str());  // no file for the node: an empty member
+  Run("COMPRESS", {"ZIP", "HOST"});
+  reply = ReadZip(Path("KAVRRPLY.B01"));
+  ASSERT_EQ(reply.count("ZMSMF.HUB"), 1u);
+  EXPECT_EQ(reply["ZMSMF.HUB"], "");
+  EXPECT_FALSE(Exists("MSG/ZMSMF.B01"));
 }
 
 TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
