@@ -1,5 +1,7 @@
 #include "node/collect/change_scan.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "lib/gamedata/files.h"
@@ -51,7 +53,10 @@ void ScanPass(const ChangeKindInfo& info, float bound) {
   RecordWindow& live = LiveWindow(info.kind);
   RecordWindow& baseline = BaselineWindow(info.kind);
   BeginChangeBatch(info.kind);
-  const int last = static_cast<int>(bound);
+  // RecordNumber is an int16: the port pass's one extra port, when
+  // PortCount is already 32767, is a slot the game never has and no record
+  // could carry, so it is not visited rather than failing every restart.
+  const int last = std::min(static_cast<int>(bound), static_cast<int>(INT16_MAX));
   for (int n = 1; n <= last; ++n) {
     const uint8_t* live_record = live.Record(n + 1, length);
     const uint8_t* base = baseline.Record(n + 1, length);

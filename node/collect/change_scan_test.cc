@@ -153,6 +153,14 @@ TEST_F(ChangeScanTest, PassBounds) {
   EXPECT_EQ(Counts().corp, 2);
 }
 
+TEST_F(ChangeScanTest, FullPortCountStopsAtTheLastInt16Port) {
+  World({.ports = 32767});
+  Changed(ChangeKind::kPort, 32767);
+  Scan();
+  EXPECT_EQ(Counts().port, 1);
+  EXPECT_EQ(Read("ZMPORT.WHT").size(), kPortChangeLength);
+}
+
 TEST_F(ChangeScanTest, ZeroCountsVisitOnlyTheCorporations) {
   World({});
   Changed(ChangeKind::kUser, 1);
