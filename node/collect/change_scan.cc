@@ -60,9 +60,7 @@ void ScanPass(const ChangeKindInfo& info, float bound) {
   for (int n = 1; n <= last; ++n) {
     const uint8_t* live_record = live.Record(n + 1, length);
     const uint8_t* base = baseline.Record(n + 1, length);
-    int16_t number = 0;
     if (live_record == nullptr || base == nullptr) continue;
-    if (!RecordNumberFor(info, static_cast<float>(n), base, number)) continue;
     if (Probe()) Probe()(info.kind, n);
     if (!EntityChanged(info, live_record, base)) continue;
     ShowChanged(info, n);
