@@ -1,5 +1,11 @@
 #include "lib/gamedata/failure.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -184,6 +190,102 @@ TEST_F(FailureTest, EveryEndingOfAProgramGivesZero) {
   EXPECT_EQ(RunProgram({"B", true}, [] { EndRun(); }), 0);
   EXPECT_EQ(RunProgram({"C", true}, [] { Raise(kDiskFull); }), 0);
   EXPECT_EQ(RunProgram({"D", true}, [] { throw std::runtime_error("boom"); }), 0);
+}
+
+// The unhandled report as a real program shows it: run this test binary
+// again as the program, on a redirected screen and on a terminal (tmux).
+constexpr const char* kProbeVariable = "KAVRO_FAILURE_PROBE";
+
+// Set in the environment, the test binary starts as that program instead of
+// running its tests: it fails at step 7 with no rules and ends.
+const bool kRunsAsProbe = [] {
+  if (std::getenv(kProbeVariable) == nullptr) return false;
+  Screen::Get().SetOutput(ScreenOutput::kAuto);
+  RunProgram({"PROBE", true}, [] {
+    Step(7);
+    Raise(kFileNotFound);
+  });
+  std::_Exit(0);
+}();
+
+std::string SelfPath() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : "";
+}
+
+constexpr const char* kProbeReport = "File not found in line 7 of module PROBE    at address";
+constexpr const char* kKeyPrompt = "Hit any key to return to system";
+
+TEST(FailureReportTest, RedirectedOutputGetsNoKeyPrompt) {
+  testing::TempDir dir;
+  testing::RunResult run = testing::RunBinary(SelfPath(), {},
+                                              dir.path(), {{kProbeVariable, "1"}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find(kProbeReport), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kKeyPrompt), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "escape codes in a redirected log";
+}
+
+// A tmux server of its own, its socket and output in the test's directory.
+// The server outlives the client that starts it and keeps its descriptors,
+// so the client's output goes to a file, never a pipe that would not close.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& dir) : socket_(dir + "/tmux.sock"), output_(dir + "/tmux.out") {}
+  ~Tmux() { Run({"kill-server"}); }
+  bool Run(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"tmux", "-S", socket_, "-f", "/dev/null"};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+      int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = open("/dev/null", O_RDONLY);
+      if (out < 0 || in < 0) _exit(127);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> argv;
+      for (std::string& arg : all) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv("/usr/bin/tmux", argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::string Pane() {
+    Run({"capture-pane", "-p", "-t", "probe"});
+    return testing::ReadFileBytes(output_);
+  }
+  // Waits up to ten seconds for `text` to show.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (Pane().find(text) != std::string::npos) return true;
+      poll(nullptr, 0, 50);
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+  std::string output_;
+};
+
+TEST(FailureReportTest, OnTheConsoleTheReportWaitsForAKey) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux not installed";
+  testing::TempDir dir;
+  Tmux tmux(dir.path());
+  const std::string command = std::string("cd ") + dir.path() + " && " + kProbeVariable + "=1 " +
+                              SelfPath() + "; echo ENDED=$?; sleep 5";
+  ASSERT_TRUE(tmux.Run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", command}));
+  ASSERT_TRUE(tmux.WaitFor(kKeyPrompt)) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find(kProbeReport), std::string::npos) << tmux.Pane();
+  poll(nullptr, 0, 400);
+  EXPECT_EQ(tmux.Pane().find("ENDED="), std::string::npos) << "ended without a key";
+  tmux.Run({"send-keys", "-t", "probe", "x"});
+  EXPECT_TRUE(tmux.WaitFor("ENDED=0")) << tmux.Pane();
 }
 
 }  // namespace
