@@ -1,0 +1,128 @@
+#include "hub/apply/applier_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hub/apply/hub_test_world.h"
+#include "tests/testing.h"
+
+namespace kavro {
+namespace {
+
+using testing::Bytes;
+using testing::GetF64;
+using testing::GetI16;
+using testing::GetI32;
+using testing::GetU8;
+using W = FieldWidth;
+using R = ApplyRule;
+
+constexpr size_t kLen = 16;
+
+struct RuleCase {
+  const char* name;
+  FieldRule rule;
+  Bytes change;
+  Bytes host;
+  Bytes expected;
+};
+
+TEST(ApplierRules, EachRuleOnItsFieldWidth) {
+  const std::vector<RuleCase> cases = {
+      {"copy int16", {0, 4, W::kI16, R::kCopy}, Bytes(kLen).I16(0, -7), Bytes(kLen).I16(4, 9),
+       Bytes(kLen).I16(4, -7)},
+      {"copy text with its length byte", {0, 2, W::kBytes, R::kCopy, 0, 5},
+       Bytes(kLen).Pascal(0, "Abcd"), Bytes(kLen).Pascal(2, "Zy").U8(7, 9),
+       Bytes(kLen).Pascal(2, "Abcd").U8(7, 9)},
+      {"add int16 wraps", {0, 4, W::kI16, R::kAdd}, Bytes(kLen).I16(0, 1),
+       Bytes(kLen).I16(4, 32767), Bytes(kLen).I16(4, -32768)},
+      {"add int16 negative", {0, 4, W::kI16, R::kAdd}, Bytes(kLen).I16(0, -40),
+       Bytes(kLen).I16(4, 30), Bytes(kLen).I16(4, -10)},
+      {"add int32 wraps", {0, 4, W::kI32, R::kAdd}, Bytes(kLen).I32(0, 2),
+       Bytes(kLen).I32(4, 2147483647), Bytes(kLen).I32(4, -2147483647)},
+      {"add float64", {0, 8, W::kF64, R::kAdd}, Bytes(kLen).F64(0, -2.5),
+       Bytes(kLen).F64(8, 10.25), Bytes(kLen).F64(8, 7.75)},
+      {"character add clamps at 250", {0, 4, W::kI16ToByte, R::kCharAdd}, Bytes(kLen).I16(0, 20),
+       Bytes(kLen).U8(4, 240), Bytes(kLen).U8(4, 250)},
+      {"character add clamps at 0", {0, 4, W::kI16ToByte, R::kCharAdd}, Bytes(kLen).I16(0, -10),
+       Bytes(kLen).U8(4, 3), Bytes(kLen).U8(4, 0)},
+      {"character add within range", {0, 4, W::kI16ToByte, R::kCharAdd}, Bytes(kLen).I16(0, 4),
+       Bytes(kLen).U8(4, 3), Bytes(kLen).U8(4, 7)},
+      {"copy unless mark: mark keeps", {0, 4, W::kByte, R::kCopyUnlessMark, 2},
+       Bytes(kLen).U8(0, 2), Bytes(kLen).U8(4, 9), Bytes(kLen).U8(4, 9)},
+      {"copy unless mark: other copies", {0, 4, W::kByte, R::kCopyUnlessMark, 2},
+       Bytes(kLen).U8(0, 0), Bytes(kLen).U8(4, 9), Bytes(kLen).U8(4, 0)},
+      {"copy unless mark int16", {0, 4, W::kI16, R::kCopyUnlessMark, 10000},
+       Bytes(kLen).I16(0, 10000), Bytes(kLen).I16(4, 12), Bytes(kLen).I16(4, 12)},
+      {"zero on mark: mark zeroes", {0, 4, W::kByte, R::kZeroOnMark, 5}, Bytes(kLen).U8(0, 5),
+       Bytes(kLen).U8(4, 9), Bytes(kLen).U8(4, 0)},
+      {"zero on mark: other copies", {0, 4, W::kByte, R::kZeroOnMark, 5}, Bytes(kLen).U8(0, 6),
+       Bytes(kLen).U8(4, 9), Bytes(kLen).U8(4, 6)},
+      {"larger takes a greater value", {0, 4, W::kI16, R::kLarger}, Bytes(kLen).I16(0, 3000),
+       Bytes(kLen).I16(4, 2999), Bytes(kLen).I16(4, 3000)},
+      {"larger keeps a greater host", {0, 4, W::kI16, R::kLarger}, Bytes(kLen).I16(0, -5),
+       Bytes(kLen).I16(4, 0), Bytes(kLen).I16(4, 0)},
+      {"ignored", {0, 4, W::kByte, R::kIgnored}, Bytes(kLen).U8(0, 1), Bytes(kLen).U8(4, 9),
+       Bytes(kLen).U8(4, 9)},
+      {"set byte", {0, 4, W::kByte, R::kSet, 1}, Bytes(kLen).U8(0, 0), Bytes(kLen),
+       Bytes(kLen).U8(4, 1)},
+      {"set int16", {0, 4, W::kI16, R::kSet, 0}, Bytes(kLen).I16(0, 15), Bytes(kLen).I16(4, 40),
+       Bytes(kLen).I16(4, 0)},
+      {"byte of value", {0, 4, W::kI16ToByte, R::kByteOfValue}, Bytes(kLen).I16(0, 255),
+       Bytes(kLen), Bytes(kLen).U8(4, 255)},
+      {"copy then 0 if negative", {0, 4, W::kI32, R::kCopyNonNegative}, Bytes(kLen).I32(0, -40),
+       Bytes(kLen).I32(4, 30), Bytes(kLen).I32(4, 0)},
+      {"copy then 0.0 if negative", {0, 8, W::kF64, R::kCopyNonNegative},
+       Bytes(kLen).F64(0, -2.5), Bytes(kLen).F64(8, 1), Bytes(kLen).F64(8, 0.0)},
+      {"one on mark", {0, 4, W::kI16, R::kOneOnMarkElseCopy, 21}, Bytes(kLen).I16(0, 21),
+       Bytes(kLen), Bytes(kLen).I16(4, 1)},
+      {"one on mark, else copy", {0, 4, W::kI16, R::kOneOnMarkElseCopy, 21},
+       Bytes(kLen).I16(0, 9), Bytes(kLen), Bytes(kLen).I16(4, 9)},
+      {"text kept when its first byte is 0", {0, 4, W::kBytes, R::kCopyUnlessFirstZero, 0, 4},
+       Bytes(kLen).Text(1, "xyz"), Bytes(kLen).Pascal(4, "abc"), Bytes(kLen).Pascal(4, "abc")},
+      {"default when zero", {0, 4, W::kByte, R::kDefaultWhenZero, 169}, Bytes(kLen),
+       Bytes(kLen), Bytes(kLen).U8(4, 169)},
+      {"default leaves a set byte", {0, 4, W::kByte, R::kDefaultWhenZero, 169}, Bytes(kLen),
+       Bytes(kLen).U8(4, 7), Bytes(kLen).U8(4, 7)},
+      {"capped character add", {0, 4, W::kI16ToByte, R::kCharAddCapped, 100},
+       Bytes(kLen).I16(0, 0), Bytes(kLen).U8(4, 120), Bytes(kLen).U8(4, 100)},
+  };
+  for (const RuleCase& c : cases) {
+    std::string host = c.host;
+    const std::string& change = c.change;
+    ApplyField(c.rule, reinterpret_cast<const uint8_t*>(change.data()),
+               reinterpret_cast<uint8_t*>(host.data()));
+    EXPECT_EQ(host, c.expected.str()) << c.name;
+  }
+}
+
+TEST(ApplierRules, AddToCharCounterHoldsZeroTo250) {
+  struct Case { float amount; int counter; int expected; };
+  for (const Case& c : std::vector<Case>{{60, 200, 250}, {-30, 10, 0}, {4, 3, 7}, {0, 255, 250},
+                                          {0, 251, 250}, {-300, 250, 0}, {0, 0, 0}}) {
+    EXPECT_EQ(AddToCharCounter(c.amount, static_cast<uint8_t>(c.counter)), c.expected)
+        << c.counter << " + " << c.amount;
+  }
+}
+
+class ByteOfValueTest : public testing::GameDirTest {};
+
+TEST_F(ByteOfValueTest, OutsideTheByteRangeIsCode5AndKeepsTheHost) {
+  std::vector<Fault>* faults = testing::RecordFailures();
+  Step(213);
+  for (int value : {-1, 256}) {
+    std::string change = Bytes(kLen).I16(0, value);
+    std::string host = Bytes(kLen).U8(4, 9);
+    ApplyField({0, 4, W::kI16ToByte, R::kByteOfValue}, reinterpret_cast<const uint8_t*>(change.data()),
+               reinterpret_cast<uint8_t*>(host.data()));
+    EXPECT_EQ(GetU8(host, 4), 9);
+  }
+  ASSERT_EQ(faults->size(), 2u);
+  EXPECT_EQ((*faults)[0].code, 5);
+  EXPECT_EQ((*faults)[0].step, 213);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,166 @@
+#include "hub/apply/hub_stage1.h"
+
+#include <string>
+
+#include "hub/apply/admission.h"
+#include "hub/apply/apply_change_file.h"
+#include "hub/apply/free_slots.h"
+#include "lib/gamedata/files.h"
+#include "lib/gamedata/game_files.h"
+#include "lib/gamedata/messages.h"
+#include "lib/gamedata/net_config.h"
+#include "lib/gamedata/outside_command.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+
+namespace kavro {
+
+namespace {
+
+std::function<void(const Fault&)> CreateZeroFile(std::string_view name,
+                                                 std::initializer_list<size_t> pieces) {
+  std::vector<size_t> sizes(pieces);
+  return [name, sizes](const Fault&) {
+    CloseFile(kRecordChannel);
+    if (!OpenFile(name, kRecordChannel, FileMode::kOutput)) return;
+    for (size_t size : sizes) WriteText(kRecordChannel, std::string(size, '\0'), false);
+    CloseFile(kRecordChannel);
+  };
+}
+
+bool InAdmission(const Fault&) { return StageFlag() == kStageAdmission; }
+
+bool MissingInSettingsOrReads(const Fault& fault) {
+  return fault.step == kStepRecordReads &&
+         (fault.code == kFileNotFound || fault.code == kBadFileNameOrNumber);
+}
+
+void ClearScreen(const Fault&) { Screen::Get().Clear(); }
+
+void ProveFileExists(std::string_view name) {
+  OpenFile(name, kRecordChannel, FileMode::kInput);
+  CloseFile(kRecordChannel);
+}
+
+// Step 425: the new-game marker stays only on the day it names.
+void TestNewGameMarker() {
+  CloseFile(kNewGameChannel);
+  OpenFile(kNewGameFile, kNewGameChannel, FileMode::kInput);
+  std::string first_item;
+  ReadItem(kNewGameChannel, first_item);
+  CloseFile(kNewGameChannel);
+  if (first_item != DateText()) DeleteFiles(kNewGameFile);
+}
+
+void ApplyNamed(std::string_view name) {
+  std::string file_name(name);
+  ApplyChangeFile(file_name);
+}
+
+}  // namespace
+
+FailureRules UnexpectedErrorHandler() {
+  return {
+      {AtStep(kStepNewGame), RuleOutcome::kResume, kStepPresence, {}},
+      {AtStep(kStepMissingFiles), RuleOutcome::kEnd, 0,
+       PrintLine(std::string(kMissingGameFilesMessage), true)},
+      {AtStep(kStepSkarvani), RuleOutcome::kResume, kStepAliens,
+       CreateZeroFile(kSkarvaniFile, {kAlienFileLength})},
+      {AtStep(kStepAliens), RuleOutcome::kResume, kStepUserIO,
+       CreateZeroFile(kAliensFile, {kAlienFileLength})},
+      {AtStep(kStepUserIO), RuleOutcome::kResume, kStepUnpack,
+       CreateZeroFile(kUserIOCreateName, {kUserIOFirstPiece, kUserIOSecondPiece})},
+      {InAdmission, RuleOutcome::kResume, kStepHandOver, [](const Fault&) { StageFlag() = 0; }},
+      {MissingInSettingsOrReads, RuleOutcome::kSkip, 0, ClearScreen},
+      {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(true)},
+  };
+}
+
+void HubApplyMain() {
+  Runtime::Get().InstallRules(UnexpectedErrorHandler());
+  Screen::Get().Clear();
+  RunStepMachine(kStepStart, [](int from_step) {
+    switch (from_step) {
+      case kStepStart: {
+        StepScope settings(kStepSettings);
+        ReadGameConfig();
+        ReadNetConfig();
+      }
+        [[fallthrough]];
+      case kStepNewGame:
+        Step(kStepNewGame);
+        TestNewGameMarker();
+        [[fallthrough]];
+      case kStepPresence:
+        Step(kStepPresence);
+        [[fallthrough]];
+      case kStepCheckFiles:
+        Step(kStepCheckFiles);
+        CheckGameFilesPresent();
+        [[fallthrough]];
+      case kStepSkarvani:
+        Step(kStepSkarvani);
+        ProveFileExists(kSkarvaniFile);
+        [[fallthrough]];
+      case kStepAliens:
+        Step(kStepAliens);
+        ProveFileExists(kAliensFile);
+        [[fallthrough]];
+      case kStepUserIO:
+        Step(kStepUserIO);
+        ProveFileExists(kUserIOCheckName);
+        [[fallthrough]];
+      case kStepUnpack:
+        Step(kStepUnpack);
+        RunCommandLine(std::string(kUnpackCommand) + Settings().TransferDir());
+        ScanUnusedRecords();
+        LoadChangeCounts();
+        Screen::Get().Print("BAMN", true);
+        [[fallthrough]];
+      case kStepSectors:
+        Step(kStepSectors);
+        ApplyNamed(kSectorChangeFile);
+        [[fallthrough]];
+      case kStepPorts:
+        Step(kStepPorts);
+        Screen::Get().Print("TEST", true);
+        ApplyNamed(kPortChangeFile);
+        [[fallthrough]];
+      case kStepPlanets:
+        Step(kStepPlanets);
+        ApplyNamed(kPlanetChangeFile);
+        [[fallthrough]];
+      case kStepCorps:
+        Step(kStepCorps);
+        ApplyNamed(kCorpChangeFile);
+        [[fallthrough]];
+      case kStepUsers:
+        Step(kStepUsers);
+        ApplyNamed(kUserChangeFile);
+        [[fallthrough]];
+      case kStepShips:
+        Step(kStepShips);
+        ApplyNamed(kShipChangeFile);
+        [[fallthrough]];
+      case kStepAdmit:
+        Step(kStepAdmit);
+        Screen::Get().Print("YO", true);
+        AdmitNewUsers();
+        [[fallthrough]];
+      case kStepHandOver:
+        Step(kStepHandOver);
+        CloseAllFiles();
+        ReplaceProgram(kNextStage);
+        break;
+    }
+  });
+}
+
+void ResetHubStage1() {
+  StageFlag() = 0;
+  Counts() = ChangeCounts{};
+  Settings() = NetConfig{};
+  Game() = GameBuffers{};
+}
+
+}  // namespace kavro

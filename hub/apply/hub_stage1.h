@@ -1,0 +1,84 @@
+// HUBUP1, the hub's first stage: counts and settings, the new-game marker,
+// presence checks, the node's package unpacked, free-slot lists and change
+// counts, the six change files applied, new players admitted, and the
+// hand-over to HUBUP2.OVR (reached only through the failure rules).
+#ifndef KAVRO_HUB_APPLY_HUB_STAGE1_H_
+#define KAVRO_HUB_APPLY_HUB_STAGE1_H_
+
+#include <string_view>
+
+#include "lib/gamedata/failure.h"
+
+namespace kavro {
+
+// Step numbers, as the failure line shows them.
+constexpr int kStepStart = 0;           // the statements before step 425
+constexpr int kStepNewGame = 425;
+constexpr int kStepPresence = 426;      // holds nothing; step 101 starts here
+constexpr int kStepCheckFiles = 101;
+constexpr int kStepSkarvani = 102;
+constexpr int kStepAliens = 103;
+constexpr int kStepUserIO = 104;
+constexpr int kStepUnpack = 105;
+constexpr int kStepSectors = 299;
+constexpr int kStepPorts = 300;
+constexpr int kStepPlanets = 301;
+constexpr int kStepCorps = 302;
+constexpr int kStepUsers = 303;
+constexpr int kStepShips = 304;
+constexpr int kStepAdmit = 209;
+constexpr int kStepHandOver = 111;
+constexpr int kStepSettings = 205;      // inside ReadGameConfig and ReadNetConfig
+constexpr int kStepMissingFiles = 1010;
+
+struct StepEntry {
+  int step;
+  std::string_view statements;
+};
+// The step table: what each numbered step of the main program covers.
+inline constexpr StepEntry kHubStage1Steps[] = {
+    {kStepSettings, "ReadGameConfig, ReadNetConfig (and every record read, LoadChangeCounts)"},
+    {kStepNewGame, "NEWGAME.IO read, and deleted unless dated today"},
+    {kStepPresence, "nothing: the place where step 101 begins"},
+    {kStepCheckFiles, "CheckGameFilesPresent (its statements fail under 1010)"},
+    {kStepSkarvani, "Skarvani.dat opened for input and closed"},
+    {kStepAliens, "aliens.dat opened for input and closed"},
+    {kStepUserIO, "USER.IO opened for input and closed"},
+    {kStepUnpack, "UNCOMP ZIP + TransferDir, ScanUnusedRecords, LoadChangeCounts, BAMN"},
+    {kStepSectors, "ApplyChangeFile ZMSECT.WHT"},
+    {kStepPorts, "TEST, ApplyChangeFile ZMPORT.WHT"},
+    {kStepPlanets, "ApplyChangeFile ZMPLAN.WHT"},
+    {kStepCorps, "ApplyChangeFile ZMCORP.WHT"},
+    {kStepUsers, "ApplyChangeFile ZMUSER.WHT"},
+    {kStepShips, "ApplyChangeFile ZMSHIP.WHT"},
+    {kStepAdmit, "YO, AdmitNewUsers (never returns)"},
+    {kStepHandOver, "every file closed, HUBUP2.OVR in place of this program"},
+};
+
+inline constexpr std::string_view kProgramName = "HUBUP1";
+inline constexpr std::string_view kMissingGameFilesMessage =
+    "All the Zelmora files are not in the same directory as the KAVRO files.";
+inline constexpr std::string_view kNewGameFile = "NEWGAME.IO";
+constexpr int kNewGameChannel = 50;
+inline constexpr std::string_view kSkarvaniFile = "Skarvani.dat";
+inline constexpr std::string_view kAliensFile = "aliens.dat";
+inline constexpr std::string_view kUserIOCheckName = "USER.IO";
+inline constexpr std::string_view kUserIOCreateName = "user.io";
+constexpr size_t kAlienFileLength = 4180;    // 55 zero records of 76 bytes
+constexpr size_t kUserIOFirstPiece = 26500;  // 500 zero records of 93 bytes,
+constexpr size_t kUserIOSecondPiece = 20000; // written in two pieces
+inline constexpr std::string_view kUnpackCommand = "UNCOMP ZIP ";
+inline constexpr std::string_view kNextStage = "HUBUP2.OVR";
+
+// UnexpectedErrorHandler's eight rules, first match wins.
+FailureRules UnexpectedErrorHandler();
+
+// The main program.
+void HubApplyMain();
+
+// Back to the state of a fresh run (tests run parts in-process).
+void ResetHubStage1();
+
+}  // namespace kavro
+
+#endif  // KAVRO_HUB_APPLY_HUB_STAGE1_H_
