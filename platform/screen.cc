@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace kavro {
@@ -47,6 +48,19 @@ struct OutputState {
 OutputState& Output() {
   static OutputState state;
   return state;
+}
+
+// The terminal's own colours back when the program ends, so the shell's
+// prompt does not come up blinking red.
+void RestoreTerminalColours() {
+  constexpr std::string_view kReset = "\x1b[0m";
+  ssize_t ignored = ::write(STDOUT_FILENO, kReset.data(), kReset.size());
+  (void)ignored;
+}
+
+void RestoreColoursAtExit() {
+  static const bool registered = [] { return std::atexit(RestoreTerminalColours) == 0; }();
+  (void)registered;
 }
 
 ScreenOutput Resolve(ScreenOutput output) {
@@ -99,6 +113,7 @@ void Screen::Reset() {
 }
 
 void Screen::Emit(std::string_view bytes) {
+  if (Resolve(output_) == ScreenOutput::kAnsi) RestoreColoursAtExit();
   while (!bytes.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
