@@ -89,11 +89,19 @@ void Runtime::Raise(int code) {
     ReportUnhandledFailure(fault);
     EndRun();
   }
-  handling_ = true;
+  // Handling lasts while the rules are tested and the action runs, and ends
+  // however it is left (an action that fails ends the run by throwing).
+  struct Handling {
+    bool& flag;
+    explicit Handling(bool& f) : flag(f) { flag = true; }
+    ~Handling() { flag = false; }
+  };
   for (const FailureRule& rule : rules_) {
-    if (!rule.matches || !rule.matches(fault)) continue;
-    if (rule.action) rule.action(fault);
-    handling_ = false;
+    {
+      Handling handling(handling_);
+      if (!rule.matches || !rule.matches(fault)) continue;
+      if (rule.action) rule.action(fault);
+    }
     switch (rule.outcome) {
       case RuleOutcome::kSkip:
         return;

@@ -248,12 +248,20 @@ TEST_F(FilesTest, FailureCodesOfTheFileLayer) {
       {"record -1", [&] { PutRecord(2, -1, buf, 10); }, kBadRecordNumber},
       {"buffer too long", [&] { GetRecord(2, 1, buf, 11); }, kBadRecordLength},
       {"bytes from random", [&] { ReadBytes(2, 1, s); }, kBadFileMode},
+      {"record past 32 bits", [&] { GetRecord(2, 2147483648LL, buf, 10); }, kBadRecordNumber},
+      {"position 0", [] { SetPosition(4, 0); }, kBadRecordNumber},
       {"delete nothing", [] { DeleteFiles("NOPE.*"); }, kFileNotFound},
+      {"delete a directory", [] { DeleteFiles("SUBDIR"); }, kFileNotFound},
+      {"open a directory", [] { OpenFile("SUBDIR", 3, FileMode::kInput); }, kPathFileAccessError},
+      {"number too large", [&] { ReadNumber(6, f); }, kOverflow},
   };
   ASSERT_TRUE(OpenFile("T.TXT", 1, FileMode::kInput));
   ASSERT_TRUE(OpenFile("R.DAT", 2, FileMode::kRandom, 10));
   ASSERT_TRUE(OpenFile("B.DAT", 4, FileMode::kBinary));
   ASSERT_TRUE(OpenFile("O.TXT", 5, FileMode::kOutput));
+  Write("BIG.TXT", "1E+39\r\n");
+  ASSERT_TRUE(OpenFile("BIG.TXT", 6, FileMode::kInput));
+  testing::MakeDirectory(Path("SUBDIR"));
   for (const auto& c : cases) {
     faults_->clear();
     c.call();
@@ -340,6 +348,20 @@ TEST_F(FilesTest, AReplacedFileIsReadAfreshOnTheNextOpen) {
   CloseFile(1);
   EXPECT_EQ(std::string(buf, 4), "cccc");
   EXPECT_FALSE(Exists("ZMSHIP.DAT") && Exists("zmship.dat") && Read("ZMSHIP.DAT") != "cccc");
+  EXPECT_TRUE(faults_->empty());
+}
+
+TEST_F(FilesTest, ForgettingTheCachesKeepsOpenChannelsWorking) {
+  Write("A.DAT", "aaaa");
+  OpenFile("A.DAT", 1, FileMode::kRandom, 4);
+  OpenFile("A.DAT", 2, FileMode::kRandom, 4);  // two channels, one file
+  ForgetFileCaches();
+  EXPECT_TRUE(PutRecord(1, 2, "bbbb", 4));
+  char buf[4];
+  EXPECT_TRUE(GetRecord(2, 2, buf, 4));
+  EXPECT_EQ(std::string(buf, 4), "bbbb");
+  CloseAllFiles();
+  EXPECT_EQ(Read("A.DAT"), "aaaabbbb");
   EXPECT_TRUE(faults_->empty());
 }
 
