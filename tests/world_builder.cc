@@ -442,6 +442,7 @@ std::vector<std::string> LettersIn(const std::string& bytes) {
 }  // namespace
 
 std::string Summary(const std::string& root) {
+  constexpr int kPerLine = 4;
   std::ostringstream out;
   std::vector<std::string> sites = {kHubSite};
   sites.insert(sites.end(), kNodeSites.begin(), kNodeSites.end());
@@ -450,18 +451,25 @@ std::string Summary(const std::string& root) {
     out << "== " << site << (site == kHubSite ? " (hub)" : " (node)") << " ==\n";
     const RecordFile users = LoadRecords(dir, "ZMUSER.DAT", kUserRecordLength);
     const RecordFile io = LoadRecords(dir, "User.IO", kUserIORecordLength);
-    out << "  players:";
+    out << "  players (credits):";
+    int shown = 0;
     for (int n = 1; n <= users.Count(); ++n) {
       const std::string u = users.Record(n);
       if (u[UserRecord::kInUse] == 0) continue;
-      out << " " << PascalName(u) << "@" << io.Record(n).substr(UserIORecord::kHomeSiteId, 3)
-          << "(" << I32At(u, kUserCreditsAt) << "cr)";
+      out << (shown++ % kPerLine == 0 ? "\n   " : "") << " " << n << " " << PascalName(u) << "@"
+          << io.Record(n).substr(UserIORecord::kHomeSiteId, 3) << " ("
+          << I32At(u, kUserCreditsAt) << ");";
     }
-    out << "\n  ships:";
+    out << "\n  ships (owner):";
+    shown = 0;
     const RecordFile ships = LoadRecords(dir, "ZMSHIP.DAT", kShipRecordLength);
     for (int n = 1; n <= ships.Count(); ++n) {
       const std::string s = ships.Record(n);
-      if (s[ShipRecord::kInUse] != 0) out << " [" << n << "] " << PascalName(s) << ";";
+      if (s[ShipRecord::kInUse] == 0) continue;
+      const std::string name = PascalName(s);
+      out << (shown++ % kPerLine == 0 ? "\n   " : "") << " " << n << " "
+          << (name.empty() ? "(unnamed)" : name) << " (" << I16At(s, ShipRecord::kOwnerUser)
+          << ");";
     }
     const RecordFile ports = LoadRecords(dir, "ZMPORT.DAT", kPortRecordLength);
     const RecordFile planets = LoadRecords(dir, "ZMPLAN.DAT", kPlanetRecordLength);
@@ -472,24 +480,24 @@ std::string Summary(const std::string& root) {
         << I32At(planets.Record(kSharedPlanet), kPlanetOreAt);
     for (const std::string& node : kNodeSites) {
       const std::string r = sectors.Record(ForceSector(node));
-      out << ", sector " << ForceSector(node) << " fighters "
-          << I32At(r, SectorRecord::kForceCount) << " of user "
-          << I16At(r, SectorRecord::kForceOwner);
+      out << "\n  sector " << ForceSector(node) << ": " << I32At(r, SectorRecord::kForceCount)
+          << " fighters of user " << I16At(r, SectorRecord::kForceOwner);
     }
-    out << "\n  corporations:";
+    out << "\n  corporations (funds):";
+    shown = 0;
     const RecordFile corps = LoadRecords(dir, "ZMCORP.DAT", kCorpRecordLength);
     for (int n = 1; n <= corps.Count(); ++n) {
       const std::string c = corps.Record(n);
-      if (c[CorpRecord::kName] != 0) {
-        out << " " << PascalName(c) << " (" << I16At(c, kCorpFundsAt) << ");";
-      }
+      if (c[CorpRecord::kName] == 0) continue;
+      out << (shown++ % kPerLine == 0 ? "\n   " : "") << " " << n << " " << PascalName(c)
+          << " (" << I16At(c, kCorpFundsAt) << ");";
     }
     const std::vector<std::string> letters = LettersIn(ReadGameFile(dir, "ZMSMF.DAT"));
     out << "\n  messages here: " << letters.size() << "\n";
     for (const std::string& tag : letters) out << "    " << tag << "\n";
     const std::vector<std::string> log = LogLines(dir);
-    out << "  daily log: " << log.size() << " lines, last: "
-        << (log.empty() ? "(none)" : log.back()) << "\n";
+    out << "  daily log: " << log.size() << " lines\n";
+    for (const std::string& line : log) out << "    " << line << "\n";
     if (site == kHubSite) {
       for (const std::string& node : kNodeSites) {
         const std::vector<std::string> waiting =
