@@ -65,7 +65,9 @@ void RestoreColoursAtExit() {
 
 ScreenOutput Resolve(ScreenOutput output) {
   if (output != ScreenOutput::kAuto) return output;
-  return isatty(STDOUT_FILENO) == 1 ? ScreenOutput::kAnsi : ScreenOutput::kPlain;
+  // Asked once: the status rows print often and stdout does not change.
+  static const bool terminal = isatty(STDOUT_FILENO) == 1;
+  return terminal ? ScreenOutput::kAnsi : ScreenOutput::kPlain;
 }
 
 std::string AnsiAttribute(uint8_t attribute, bool blinking) {

@@ -62,6 +62,7 @@ void ResetLibraryState() {
   ForgetFileCaches();
   Runtime::Get().Reset();
   Screen::Get().SetOutput(ScreenOutput::kNone);
+  Screen::Get().Reset();
   Game() = GameBuffers{};
   Settings() = NetConfig{};
   Counts() = ChangeCounts{};
