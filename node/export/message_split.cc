@@ -1,6 +1,9 @@
 #include "node/export/message_split.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
@@ -12,12 +15,14 @@
 namespace kavro {
 
 namespace {
-constexpr float kListEndNumber = -1;
-}  // namespace
 
-void IsLocalUser(float user_number, float& result) {
+constexpr float kListEndNumber = -1;
+
+// The numbers USER.OLD lists before its "-1" line, sorted. Reading fails as
+// IsLocalUser's reading does, under the same steps.
+std::vector<float> ReadLocalUsers() {
   StepScope scope(kUserListOpenStep);
-  float flag = 0;
+  std::vector<float> users;
   CloseFile(kUserListChannel);
   OpenFile(kUserOldFileName, kUserListChannel, FileMode::kInput);
   Step(kUserListReadStep);
@@ -25,10 +30,21 @@ void IsLocalUser(float user_number, float& result) {
     float listed = 0;
     if (!ReadNumber(kUserListChannel, listed)) break;
     if (listed == kListEndNumber) break;
-    if (listed == user_number) flag = 1;
+    users.push_back(listed);
   }
   Step(kUserListResultStep);
-  result = flag;
+  std::sort(users.begin(), users.end());
+  return users;
+}
+
+bool Listed(const std::vector<float>& users, float user_number) {
+  return std::binary_search(users.begin(), users.end(), user_number);
+}
+
+}  // namespace
+
+void IsLocalUser(float user_number, float& result) {
+  result = Listed(ReadLocalUsers(), user_number) ? 1 : 0;
 }
 
 void OpenSplitFiles() {
@@ -44,15 +60,20 @@ void OpenSplitFiles() {
 
 void SplitMessages(float limit) {
   MessageRecord message;
+  // USER.OLD does not change while the split runs: it is read at the first
+  // message (failing there as a read per message would) and kept, so that
+  // the split costs messages plus users rather than their product.
+  std::optional<std::vector<float>> local_users;
   for (float index = 1; index <= limit; index += 1) {
     const int64_t record = RoundToRecordNumber(index);
     GetRecord(kMessageInChannel, record, message.data(), MessageRecord::kLength);
     for (size_t i = 0; i < MessageRecord::kMsgText2Width; ++i) {
       message.SetU8(MessageRecord::kMsgText2 + i, 0);
     }
-    float local = 0;
-    IsLocalUser(static_cast<float>(message.I16(MessageRecord::kRecipientUser)), local);
-    PutRecord(local == 1 ? kLocalChannel : kOutgoingChannel, record, message.data(),
+    if (!local_users) local_users = ReadLocalUsers();
+    const bool local =
+        Listed(*local_users, static_cast<float>(message.I16(MessageRecord::kRecipientUser)));
+    PutRecord(local ? kLocalChannel : kOutgoingChannel, record, message.data(),
               MessageRecord::kLength);
   }
 }

@@ -28,6 +28,8 @@ void OpenSplitFiles();
 
 // Routes messages 1 to `limit` (every whole record of ZMSMF.DAT is a
 // message): MsgText2 cleared, written back under its own record number.
+// USER.OLD is read at the first message, as IsLocalUser reads it, and kept
+// for the others.
 void SplitMessages(float limit);
 
 }  // namespace kavro
