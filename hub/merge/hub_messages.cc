@@ -1,6 +1,6 @@
 #include "hub/merge/hub_messages.h"
 
-#include <cstdint>
+#include <string>
 
 #include "hub/merge/distribution.h"
 #include "lib/gamedata/files.h"
@@ -12,23 +12,28 @@ namespace kavro {
 
 namespace {
 
-int64_t LengthOf(std::string_view name) {
+// The whole file's bytes (a missing file is created empty).
+std::string BytesOf(std::string_view name) {
   OpenFile(name, kSiteFileChannel, FileMode::kBinary);
-  const int64_t length = FileLength(kSiteFileChannel);
+  std::string bytes;
+  ReadBytes(kSiteFileChannel, static_cast<size_t>(FileLength(kSiteFileChannel)), bytes);
   CloseFile(kSiteFileChannel);
-  return length;
+  return bytes;
 }
 
 }  // namespace
 
 void TakeHubMessages() {
   const bool filed = HostIsDirectory(HostPath(kMessageDirectory));
-  if (filed) LengthOf(kHubSiteFileName);  // creates it when nothing was filed for the hub
+  if (filed) {  // creates it when nothing was filed for the hub
+    OpenFile(kHubSiteFileName, kSiteFileChannel, FileMode::kBinary);
+    CloseFile(kSiteFileChannel);
+  }
   RunCommandLine(kTakeHubMessagesCommand);
   if (!filed) return;
   // Empty the site file only when the copy is there, so a failed copy
   // loses nothing.
-  if (LengthOf(kMessageFileName) != LengthOf(kHubSiteFileName)) return;
+  if (BytesOf(kMessageFileName) != BytesOf(kHubSiteFileName)) return;
   OpenFile(kHubSiteFileName, kSiteFileChannel, FileMode::kOutput);
   CloseFile(kSiteFileChannel);
 }
