@@ -127,6 +127,19 @@ TEST_F(Hubup1BinaryTest, NewGameMarkerStaysOnlyOnItsDay) {
   }
 }
 
+// Without KAVRO.NFO the settings stay empty and the run goes on; without
+// Rlength.DAT every count is 0 and nothing the change files hold is applied.
+TEST_F(Hubup1BinaryTest, MissingSettingsAndChangeCountsApplyNothing) {
+  hub_.Remove("KAVRO.NFO");
+  const std::string sectors = hub_.Read("ZMSECT.DAT");
+  testing::WriteChangeFile(hub_.Path("ZMSECT.WHT"),
+                           {Bytes(kSectorChangeLength).I16(0, 1).I32(48, 7).I16(52, 3)});
+  const testing::RunResult run = hub_.Run("HUBUP1");
+  EXPECT_EQ(hub_.Read("commands.log"), "/C UNCOMP ZIP \n");
+  EXPECT_EQ(hub_.Read("ZMSECT.DAT"), sectors);
+  EXPECT_TRUE(hub_.Exists("hubup2.ran")) << run.output;
+}
+
 TEST_F(Hubup1BinaryTest, ChangeCountsCutShortEndTheRun) {
   hub_.Write("Rlength.DAT", " 1 \r\n 2 \r\n");
   const testing::RunResult run = hub_.Run("HUBUP1");
