@@ -22,4 +22,13 @@ void ReadCountsSettingsAndMessageCount(int library_step) {
   CountMessageRecords();
 }
 
+void ReadCountsSettingsAndUsers(int library_step) {
+  ReadCountsSettingsAndMessageCount(library_step);
+  {
+    StepScope library(library_step);
+    WriteUserOld();
+  }
+  CloseAllFiles();
+}
+
 }  // namespace kavro

@@ -9,6 +9,9 @@ namespace kavro {
 // numbered statement before the library in the calling program's text.
 void ReadCountsSettingsAndMessageCount(int library_step);
 
+// The same, then WriteUserOld under `library_step`; every file closed.
+void ReadCountsSettingsAndUsers(int library_step);
+
 }  // namespace kavro
 
 #endif  // KAVRO_NODE_EXPORT_SECOND_STAGE_H_
