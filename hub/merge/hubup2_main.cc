@@ -36,14 +36,7 @@
 namespace kavro {
 namespace {
 
-constexpr int kOpenLogStep = 150;
-constexpr int kHubLinesStep = 151;
-constexpr int kOpenNodeLinesStep = 152;
-constexpr int kNodeLinesStep = 153;
-constexpr int kReplaceLogStep = 154;
 constexpr int kLibraryStep = kUserIOStep;
-constexpr int kLogInChannel = 2;
-constexpr int kLogOutChannel = 3;
 constexpr int kMarkerChannel = 3;
 
 constexpr std::string_view kMessageCommands[] = {
@@ -51,7 +44,6 @@ constexpr std::string_view kMessageCommands[] = {
     "ECHO Y | COPY ZMSMF.BAD /B ZMSMF.DAT >NUL",
     "ECHO Y | COPY ZMSMF.DAT /B ZMSMF.RLL >NUL",
 };
-constexpr std::string_view kReplaceLogCommand = "echo Y | COPY ZMOPENG.BAD /B ZMOPENG.DAT >NUL";
 constexpr std::string_view kReplySuffix = " HOST";
 
 // UnexpectedErrorHandler: first match wins.
@@ -95,33 +87,11 @@ void HubMergeMain() {
   RunStepMachine(kOpenLogStep, [&distribution](int from_step) {
     switch (from_step) {
       case kOpenLogStep:
-        Step(kOpenLogStep);
-        CloseAllFiles();
-        OpenFile(kDailyLogFileName, kLogInChannel, FileMode::kInput);
-        OpenFile(kMergedLogFileName, kLogOutChannel, FileMode::kOutput);
-        [[fallthrough]];
       case kHubLinesStep:
-        Step(kHubLinesStep);
-        CopyLinesWithoutMarkers(kLogInChannel, kLogOutChannel);
-        [[fallthrough]];
       case kOpenNodeLinesStep:
-        Step(kOpenNodeLinesStep);
-        CloseFile(kLogInChannel);
-        // Without the hub's own log the merged file was never opened; open
-        // it here so that the node's lines are kept.
-        if (!ChannelIsOpen(kLogOutChannel)) {
-          OpenFile(kMergedLogFileName, kLogOutChannel, FileMode::kOutput);
-        }
-        OpenFile(kNewLogLinesFileName, kLogInChannel, FileMode::kInput);
-        [[fallthrough]];
       case kNodeLinesStep:
-        Step(kNodeLinesStep);
-        CopyLinesWithoutMarkers(kLogInChannel, kLogOutChannel);
-        [[fallthrough]];
       case kReplaceLogStep:
-        Step(kReplaceLogStep);
-        CloseAllFiles();
-        RunCommandLine(kReplaceLogCommand);
+        MergeDailyLogs(from_step, kNewLogLinesFileName);
         [[fallthrough]];
       case kReadMessageStep:
         Step(kReadMessageStep);
