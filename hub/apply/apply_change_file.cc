@@ -22,6 +22,7 @@ namespace kavro {
 namespace {
 
 constexpr size_t kLongestChange = kPlanetChangeLength;
+constexpr int kChangeBytesChannel = 4;  // the one-pass read of a change file
 using ChangeBuffer = std::array<uint8_t, kLongestChange>;
 
 int16_t ChangeI16(const ChangeBuffer& change, size_t at) {
@@ -35,10 +36,29 @@ void ShowCounter(float i) {
   Screen::Get().Print(SingleItem(i), true);
 }
 
-// How many whole records of `length` bytes the open change file holds.
-int64_t WholeRecords(size_t length) {
-  return FileLength(kChangeFileChannel) / static_cast<int64_t>(length);
-}
+// The change file's whole records, read in one pass when a block starts. The
+// file is also open on channel 3 for record access, where the block leaves it.
+class ChangeRecords {
+ public:
+  ChangeRecords(std::string_view file_name, size_t length) : length_(length) {
+    CloseFile(kChangeFileChannel);
+    OpenFile(file_name, kChangeFileChannel, FileMode::kRandom, static_cast<int>(length));
+    CloseFile(kChangeBytesChannel);
+    if (OpenFile(file_name, kChangeBytesChannel, FileMode::kBinary)) {
+      ReadBytes(kChangeBytesChannel, static_cast<size_t>(FileLength(kChangeBytesChannel)), bytes_);
+    }
+    CloseFile(kChangeBytesChannel);
+  }
+  // Positions past the last whole record are not in the file.
+  bool Holds(float i) const { return i <= static_cast<float>(bytes_.size() / length_); }
+  void Get(float i, ChangeBuffer& change) const {
+    std::memcpy(change.data(), bytes_.data() + (static_cast<size_t>(i) - 1) * length_, length_);
+  }
+
+ private:
+  size_t length_;
+  std::string bytes_;
+};
 
 // What differs between the kinds that take free slots.
 struct SlotKind {
@@ -151,18 +171,15 @@ void ApplyWithFreeSlots(const SlotKind& kind) {
   float slot = 0;
   CloseFile(kSlotListChannel);
   OpenFile(kind.slot_list, kSlotListChannel, FileMode::kInput);
-  CloseFile(kChangeFileChannel);
-  OpenFile(kind.change_file, kChangeFileChannel, FileMode::kRandom,
-           static_cast<int>(kind.change_length));
-  const int64_t whole_records = WholeRecords(kind.change_length);
+  const ChangeRecords records(kind.change_file, kind.change_length);
   const float count = Counts().*kind.count;
   ChangeBuffer change{};
   for (float i = 1; i <= count; i += 1) {
     Step(kind.step);
-    if (i > whole_records) break;
+    if (!records.Holds(i)) break;
     ShowCounter(i);
     if (slot == kEndOfSlots) continue;
-    GetRecord(kChangeFileChannel, static_cast<int64_t>(i), change.data(), kind.change_length);
+    records.Get(i, change);
     const int16_t number = ChangeI16(change, kChangeRecordNumber);
     if (number == kNewRecordNumber) {
       ReadNumber(kSlotListChannel, slot);
@@ -182,17 +199,14 @@ void ApplyWithFreeSlots(const SlotKind& kind) {
 
 void ApplySectors() {
   StepScope scope(kStepSectorBlock);
-  CloseFile(kChangeFileChannel);
-  OpenFile(kSectorChangeFile, kChangeFileChannel, FileMode::kRandom,
-           static_cast<int>(kSectorChangeLength));
-  const int64_t whole_records = WholeRecords(kSectorChangeLength);
+  const ChangeRecords records(kSectorChangeFile, kSectorChangeLength);
   const float count = Counts().sector;
   ChangeBuffer change{};
   for (float i = 1; i <= count; i += 1) {
     Step(kStepSectorBlock);
-    if (i > whole_records) break;
+    if (!records.Holds(i)) break;
     ShowCounter(i);
-    GetRecord(kChangeFileChannel, static_cast<int64_t>(i), change.data(), kSectorChangeLength);
+    records.Get(i, change);
     const int16_t sector = ChangeI16(change, kChangeRecordNumber);
     if (sector == 0) continue;  // record 1 of the sector file holds no sector
     ReadUnderStep(ReadSectorRecord, sector);

@@ -6,6 +6,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/messages.h"
+#include "lib/gamedata/number_text.h"
 #include "lib/gamedata/records.h"
 #include "platform/screen.h"
 
@@ -23,29 +24,59 @@ constexpr int kRed = 4;
 constexpr int kLightGrey = 7;
 constexpr int kBlack = 0;
 constexpr int kChangeCountChannel = 1;
+constexpr size_t kScanRunRecords = 512;  // records read at a time by the scan
 
+// One kind's list: the game file, its record length, the bound and the byte
+// whose 0 marks a free slot.
 struct SlotKind {
   std::string_view list;
-  RecordAccess read;
+  std::string_view game_file;
+  size_t record_length;
   float (*bound)();
-  bool (*free)();
+  size_t free_byte;
 };
 
 float CorpBound() { return kCorpCount; }
-bool CorpFree() { return Game().corp.U8(CorpRecord::kInUse) == 0; }
-bool UserFree() { return Game().user.U8(UserRecord::kInUse) == 0; }
-bool PortFree() { return Game().port.U8(PortRecord::kInUse) == 0; }
-bool PlanetFree() { return Game().planet.U8(PlanetRecord::kInUse) == 0; }
-bool ShipFree() { return Game().ship.U8(ShipRecord::kInUse) == 0; }
 
 // In the order the lists are written.
 const SlotKind kSlotKinds[] = {
-    {kCorpSlotList, ReadCorpRecord, CorpBound, CorpFree},
-    {kUserSlotList, ReadUserRecord, UserCount, UserFree},
-    {kPortSlotList, ReadPortRecord, PortCount, PortFree},
-    {kPlanetSlotList, ReadPlanetRecord, PlanetCount, PlanetFree},
-    {kShipSlotList, ReadShipRecord, ShipCount, ShipFree},
+    {kCorpSlotList, "ZMCORP.DAT", kCorpRecordLength, CorpBound, CorpRecord::kInUse},
+    {kUserSlotList, "zmuser.DAT", kUserRecordLength, UserCount, UserRecord::kInUse},
+    {kPortSlotList, "zmport.DAT", kPortRecordLength, PortCount, PortRecord::kInUse},
+    {kPlanetSlotList, "zmplan.DAT", kPlanetRecordLength, PlanetCount, PlanetRecord::kInUse},
+    {kShipSlotList, "ZMSHIP.DAT", kShipRecordLength, ShipCount, ShipRecord::kInUse},
 };
+
+// Entities 1 to `bound` of the kind's live file in one pass: the file read
+// front to back on channel 1 in runs of whole records (opened, and created
+// empty when missing, as a record access would), each entity's free byte
+// tested in memory. An entity beyond the file's end reads as zeros: free.
+std::string FreeSlotLines(const SlotKind& kind) {
+  std::string lines;
+  const float bound = kind.bound();
+  if (bound < 1) return lines;
+  StepScope read(kStepRecordReads);
+  CloseFile(kRecordChannel);
+  const bool open = OpenFile(kind.game_file, kRecordChannel, FileMode::kBinary);
+  std::string run;
+  size_t run_first = 0;  // file offset of run[0]
+  bool at_end = !open;
+  for (float n = 1; n <= bound; n += 1) {
+    const size_t at = static_cast<size_t>(RoundToRecordNumber(n)) * kind.record_length + kind.free_byte;
+    while (!at_end && at >= run_first + run.size()) {
+      run_first += run.size();
+      if (!ReadBytes(kRecordChannel, kScanRunRecords * kind.record_length, run) || run.empty()) {
+        at_end = true;
+      }
+    }
+    const bool in_file = at >= run_first && at < run_first + run.size();
+    if (!in_file || run[at - run_first] == 0) {
+      lines += SingleItem(n);
+      lines += "\r\n";
+    }
+  }
+  return lines;
+}
 
 void StatusBlock(int row, int colour) {
   Screen& screen = Screen::Get();
@@ -78,11 +109,7 @@ void ScanUnusedRecords() {
   CloseFile(kSlotListChannel);
   for (const SlotKind& kind : kSlotKinds) {
     OpenFile(kind.list, kSlotListChannel, FileMode::kOutput);
-    const float bound = kind.bound();
-    for (float n = 1; n <= bound; n += 1) {
-      ReadUnderStep(kind.read, n);
-      if (kind.free()) WriteNumber(kSlotListChannel, n);
-    }
+    WriteText(kSlotListChannel, FreeSlotLines(kind), false);
     WriteText(kSlotListChannel, kListEnd);
     CloseFile(kRecordChannel);
     CloseFile(kSlotListChannel);
