@@ -40,6 +40,27 @@ bool IsPackableName(const std::string& name) {
   return IsPlainComponent(name) && name.front() != '.';
 }
 
+// A reply still waiting in the transfer directory holds messages the node
+// has not had yet; they are read out so the new reply carries them too.
+// Empty when there is no such reply (or it cannot be read).
+std::string MessagesOfWaitingReply(const std::string& reply) {
+  if (!HostIsFile(reply)) return "";
+  ZipReader reader;
+  std::string error;
+  if (!reader.Open(reply, error)) return "";
+  for (const ZipMember& member : reader.members()) {
+    if (!EqualsCaseBlind(member.name, kReplyMessagesMember)) continue;
+    const std::string scratch = reply + ".msg";
+    ExtractionPlan plan;
+    plan.members.push_back({member, scratch});
+    std::string bytes;
+    if (ExtractMembers(reader, plan, error)) ReadHostFile(scratch, bytes);
+    ::unlink(scratch.c_str());
+    return bytes;
+  }
+  return "";
+}
+
 }  // namespace
 
 // "Copy ID \KAVRO.TMP" runs before this and, on a node whose staging
@@ -115,15 +136,34 @@ int PackHubReply(std::string_view transfer_dir) {
     std::string host = HostPath(name);
     if (HostIsFile(host)) inputs.push_back({std::string(name), host});
   }
-  std::string messages = HostPath(std::string(kSiteMessagesPrefix) + *site);
-  bool has_messages = HostIsFile(messages);
-  inputs.push_back({std::string(kReplyMessagesMember), has_messages ? messages : ""});
-
   std::string reply_name = std::string(transfer_dir) + std::string(kReplyNamePrefix) + *site;
   std::string reply = HostPath(reply_name);
   if (!TransferDirExists(reply, transfer_dir)) return 1;
+
+  // The node's messages: those of a reply it has not collected yet (which
+  // this one replaces), then those filed since.
+  std::string messages = HostPath(std::string(kSiteMessagesPrefix) + *site);
+  bool has_messages = HostIsFile(messages);
+  std::string carried = MessagesOfWaitingReply(reply);
+  std::string filed;
+  if (has_messages && !ReadHostFile(messages, filed)) {
+    PrintConsoleLine("Cannot read " + std::string(kSiteMessagesPrefix) + *site + ": no reply packed");
+    return 1;
+  }
+  const std::string joined_path = reply + ".hub";
+  {
+    ReplacingFile joined(joined_path);
+    if (!joined.Write(carried + filed) || !joined.Commit()) {
+      PrintConsoleLine("Cannot write the messages of " + reply_name + ": no reply packed");
+      return 1;
+    }
+  }
+  inputs.push_back({std::string(kReplyMessagesMember), joined_path});
+
   std::string error;
-  if (!WriteZipArchive(reply, inputs, error)) {
+  const bool written = WriteZipArchive(reply, inputs, error);
+  ::unlink(joined_path.c_str());
+  if (!written) {
     PrintConsoleLine("Cannot write " + reply_name + ": " + error);
     return 1;
   }

@@ -124,17 +124,33 @@ TEST_F(PackageTest, HostReplyCarriesTheNodesMessagesOnce) {
   EXPECT_EQ(Read("MSG/ZMSMF.B01"), "");
   EXPECT_EQ(Read("MSG/ZMSMF.B02"), "for another node");
 
+  std::remove(Path("KAVRRPLY.B01").c_str());  // carried to the node
   Run("COMPRESS", {"ZIP", "HOST"});
   reply = ReadZip(Path("KAVRRPLY.B01"));
   ASSERT_EQ(reply.count("ZMSMF.HUB"), 1u);
   EXPECT_EQ(reply["ZMSMF.HUB"], "");
 
+  std::remove(Path("KAVRRPLY.B01").c_str());
   std::remove(Path("MSG/ZMSMF.B01").c_str());  // no file for the node: an empty member
   Run("COMPRESS", {"ZIP", "HOST"});
   reply = ReadZip(Path("KAVRRPLY.B01"));
   ASSERT_EQ(reply.count("ZMSMF.HUB"), 1u);
   EXPECT_EQ(reply["ZMSMF.HUB"], "");
   EXPECT_FALSE(Exists("MSG/ZMSMF.B01"));
+}
+
+TEST_F(PackageTest, AReplyNotYetCollectedPassesItsMessagesOn) {
+  Write("ZMUSER.DAT", "users");
+  Write("ID", "B01\r\n");
+  Write("MSG/ZMSMF.B01", std::string(186, '1'));
+  Run("COMPRESS", {"ZIP", "HOST"});
+  Write("MSG/ZMSMF.B01", std::string(186, '2'));
+  Run("COMPRESS", {"ZIP", "HOST"});  // the first reply still waits in the transfer directory
+  auto reply = ReadZip(Path("KAVRRPLY.B01"));
+  EXPECT_EQ(reply["ZMSMF.HUB"], std::string(186, '1') + std::string(186, '2'));
+  EXPECT_EQ(Read("MSG/ZMSMF.B01"), "");
+  EXPECT_EQ(ListDirectory(dir_.path()),
+            (std::vector<std::string>{"ID", "KAVRRPLY.B01", "MSG", "ZMUSER.DAT"}));
 }
 
 TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
