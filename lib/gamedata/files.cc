@@ -53,9 +53,10 @@ struct Channel {
   bool open = false;
   FileMode mode = FileMode::kInput;
   int record_length = kDefaultRecordLength;
-  DescriptorRef file;      // every mode but input
+  DescriptorRef file;
   int64_t offset = 0;      // next byte written (output, append) or read (binary), from 0
   std::string text;        // input: the file up to its first Ctrl-Z
+  bool loaded = false;     // input: `text` has been read
   size_t position = 0;     // input: next byte of `text`
   int64_t physical_length = 0;  // input: the whole file, Ctrl-Z and beyond
 };
@@ -239,18 +240,31 @@ bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
   return true;
 }
 
+// Text input: the file is opened here and read on the first read, so
+// opening a file only to prove it exists costs no reading.
 bool OpenInputFile(const std::string& host, Channel& channel) {
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(errno == ENOENT ? kFileNotFound : OpenFailureCode(errno));
+  channel.file = MakeDescriptor(fd, false);
+  struct stat st;
+  channel.physical_length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  channel.loaded = false;
+  channel.position = 0;
+  return true;
+}
+
+// The text of an input channel, up to its first Ctrl-Z, read once.
+bool LoadInputText(Channel& channel) {
+  if (channel.loaded) return true;
   std::string bytes;
-  const bool ok = ReadAll(fd, bytes);
-  ::close(fd);
-  if (!ok) return Fail(kDeviceIoError);
+  if (::lseek(channel.file->fd, 0, SEEK_SET) != 0 || !ReadAll(channel.file->fd, bytes)) {
+    return Fail(kDeviceIoError);
+  }
   channel.physical_length = static_cast<int64_t>(bytes.size());
   size_t ctrl_z = bytes.find(kCtrlZ);
   if (ctrl_z != std::string::npos) bytes.resize(ctrl_z);
   channel.text = std::move(bytes);
-  channel.position = 0;
+  channel.loaded = true;
   return true;
 }
 
@@ -305,6 +319,7 @@ Channel* InputChannel(int channel) {
     Raise(kInputPastEnd);
     return nullptr;
   }
+  if (!LoadInputText(*c)) return nullptr;
   return c;
 }
 
@@ -525,7 +540,7 @@ bool ReadLine(int channel, std::string& target) {
 bool AtEndOfFile(int channel) {
   Channel* c = OpenChannel(channel);
   if (c == nullptr) return true;
-  if (c->mode == FileMode::kInput) return c->position >= c->text.size();
+  if (c->mode == FileMode::kInput) return !LoadInputText(*c) || c->position >= c->text.size();
   if (IsRecordMode(c->mode)) return c->offset >= FileLength(channel);
   return true;
 }
