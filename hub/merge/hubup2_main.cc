@@ -120,4 +120,9 @@ void HubMergeMain() {
 }  // namespace
 }  // namespace kavro
 
-int main() { return kavro::RunProgram({"HUBUP2", true}, kavro::HubMergeMain); }
+// Every statement of this build is in its step table: those before step 150
+// report as line 0.
+int main() {
+  return kavro::RunProgram({"HUBUP2", /*has_step_table=*/true, /*lists_step_zero=*/true},
+                           kavro::HubMergeMain);
+}
