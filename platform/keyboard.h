@@ -7,6 +7,8 @@
 #ifndef KAVRO_PLATFORM_KEYBOARD_H_
 #define KAVRO_PLATFORM_KEYBOARD_H_
 
+#include <string_view>
+
 namespace kavro {
 
 enum class Key { kNone, kF10, kOther };
@@ -31,6 +33,13 @@ void FlushKeyboard();
 
 // Waits for one key press (no echo). Returns at once without a keyboard.
 void WaitForKey();
+
+// Waits until a key press is waiting to be read (true) or `timeout_ms` has
+// passed (false); without a keyboard it only waits. Reads nothing.
+bool WaitForKeyOrTimeout(int timeout_ms);
+
+// True when the bytes that follow an ESC are one of the common F10 sequences.
+bool IsF10Sequence(std::string_view after_escape);
 
 }  // namespace kavro
 
