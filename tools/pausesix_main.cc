@@ -1,0 +1,67 @@
+// PAUSESIX, started from outside: pauses six seconds and shows how many
+// whole seconds it has waited so far. Reads no file and no command line; no
+// step numbers and no failure rules.
+#include <poll.h>
+
+#include <cmath>
+#include <string>
+
+#include "lib/gamedata/failure.h"
+#include "lib/gamedata/number_text.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "tools/seconds_waited.h"
+#include "tools/tool_screen.h"
+
+namespace kavro {
+namespace {
+
+constexpr float kWaitLimit = 6.0f;
+constexpr int kCounterRow = 1;
+constexpr int kCounterColumn = 37;
+
+constexpr std::string_view kTitleLines[] = {
+    "                              KAVRO PAUSESIX",
+    "",
+    "          A pause of six seconds; the batch file goes on after it.",
+    "",
+};
+
+float seconds_waited = 0;
+
+// The once-a-second timer's handler: the whole seconds waited, one digit and
+// a point, over the 0 of the counter line.
+void ShowSecondsWaited() {
+  Screen& screen = Screen::Get();
+  screen.Locate(kCounterRow, kCounterColumn);
+  screen.Print(std::to_string(std::lround(seconds_waited)) + ".", true);
+}
+
+void WaitSixSeconds() {
+  Screen& screen = Screen::Get();
+  // 1. The timer, first due a second from now.
+  OnceASecond timer;
+  // 2, 3. The counter line: its 0 stands in column 37.
+  screen.Clear();
+  screen.Print("Amount of seconds you have waited: " + SingleItem(seconds_waited), true);
+  // 4.
+  screen.Print("", true);
+  for (std::string_view line : kTitleLines) screen.Print(line, true);
+  // 5.
+  const float start = static_cast<float>(SecondsSinceMidnight());
+  // 6. The wait loop; the timer is acted on between two passes.
+  while (seconds_waited < kWaitLimit) {
+    seconds_waited = SecondsElapsed(start, static_cast<float>(SecondsSinceMidnight()));
+    if (timer.Due()) ShowSecondsWaited();
+    if (seconds_waited < kWaitLimit) poll(nullptr, 0, kPassPauseMs);
+  }
+  // 7.
+  EndRun();
+}
+
+}  // namespace
+}  // namespace kavro
+
+int main() {
+  return kavro::RunProgram({"PAUSESIX", /*has_step_table=*/false}, kavro::WaitSixSeconds);
+}
