@@ -2,8 +2,9 @@
 //
 // While a KeyboardSession lives, the terminal on stdin is in raw mode; it is
 // restored when the session ends, and on every way the program ends (exit,
-// fatal signal). With no terminal on stdin there is no keyboard: nothing is
-// ever pressed.
+// fatal signal). Sessions may nest (the failure report's key wait inside a
+// program's own): the terminal is given back when the outermost one ends.
+// With no terminal on stdin there is no keyboard: nothing is ever pressed.
 #ifndef KAVRO_PLATFORM_KEYBOARD_H_
 #define KAVRO_PLATFORM_KEYBOARD_H_
 
@@ -25,7 +26,8 @@ class KeyboardSession {
 };
 
 // The next key press, without waiting: kNone when nothing was pressed. An
-// escape sequence (F10 is ESC [ 2 1 ~) is read whole.
+// escape sequence (F10 is ESC [ 2 1 ~, ESC O x on vt100, ESC [ V on the SCO
+// console) is read whole.
 Key PollKey();
 
 // Empties what was typed ahead.
