@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -61,14 +62,30 @@ struct Channel {
   int64_t physical_length = 0;  // input: the whole file, Ctrl-Z and beyond
 };
 
+// A DOS name that named an existing file or directory, and where it led.
+struct CachedName {
+  std::string host;
+  bool is_directory = false;
+};
+
+// Lookups by std::string_view without building a key string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename Value>
+using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 struct FileLayer {
   std::array<Channel, kLastChannel + 1> channels;
-  // Record and byte files by host path; a hit is trusted only while the path
-  // still names the same inode, since another program may replace a file.
-  std::unordered_map<std::string, DescriptorRef> descriptors;
-  // DOS names to the host paths they resolved to; checked by the stat that
-  // every open makes anyway.
-  std::unordered_map<std::string, std::string> names;
+  // Both caches are trusted without asking the disk again: within a run
+  // nothing but this layer changes the files (DOS ran one program at a time),
+  // and an outside command is followed by ForgetFileCaches. The layer's own
+  // deletes and creations keep them right.
+  // Record and byte files by host path.
+  ByName<DescriptorRef> descriptors;
+  // DOS names, as spelled by the program, to what they resolved to.
+  ByName<CachedName> names;
 };
 
 FileLayer& Layer() {
@@ -125,31 +142,32 @@ std::string ParentOf(const std::string& host) {
   return host.substr(0, slash);
 }
 
-// Where a DOS name lands on the host, with the stat of that path.
+// Where a DOS name lands on the host.
 struct ResolvedName {
   std::string host;
   bool exists = false;
-  struct stat st {};
+  bool is_directory = false;
 };
 
-// Host path for a DOS name, from the cache while the path still exists.
+// Host path for a DOS name, from the cache when the name was seen before.
 ResolvedName Resolve(std::string_view dos_name) {
   FileLayer& layer = Layer();
+  auto hit = layer.names.find(dos_name);
+  if (hit != layer.names.end()) return {hit->second.host, true, hit->second.is_directory};
   ResolvedName name;
-  std::string key(dos_name);
-  auto hit = layer.names.find(key);
-  if (hit != layer.names.end()) {
-    if (stat(hit->second.c_str(), &name.st) == 0) {
-      name.host = hit->second;
-      name.exists = true;
-      return name;
-    }
-    layer.names.erase(hit);
-  }
   name.host = HostPath(dos_name);
-  name.exists = stat(name.host.c_str(), &name.st) == 0;
-  if (name.exists) layer.names.emplace(std::move(key), name.host);
+  struct stat st;
+  name.exists = stat(name.host.c_str(), &st) == 0;
+  if (name.exists) {
+    name.is_directory = S_ISDIR(st.st_mode);
+    layer.names.emplace(std::string(dos_name), CachedName{name.host, name.is_directory});
+  }
   return name;
+}
+
+// A file this layer has just created under a DOS name.
+void RememberCreatedFile(std::string_view dos_name, const std::string& host) {
+  Layer().names.emplace(std::string(dos_name), CachedName{host, false});
 }
 
 bool ReadAll(int fd, std::string& out) {
@@ -213,18 +231,16 @@ void TrimDescriptorCache() {
 }
 
 // Record and byte access: read and write, created when missing, never
-// shortened; a file that may only be read is opened for reading alone.
+// shortened; a file that may only be read is opened for reading alone. A
+// cached descriptor serves every later opening of the same file.
 bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
   auto& cache = Layer().descriptors;
   const std::string& host = name.host;
   if (name.exists) {
     auto hit = cache.find(host);
     if (hit != cache.end()) {
-      if (hit->second->inode == name.st.st_ino && hit->second->device == name.st.st_dev) {
-        channel.file = hit->second;
-        return true;
-      }
-      cache.erase(hit);
+      channel.file = hit->second;
+      return true;
     }
   }
   bool writable = true;
@@ -447,7 +463,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
 
   const ResolvedName name = Resolve(dos_name);
   const std::string& host = name.host;
-  if (name.exists && S_ISDIR(name.st.st_mode)) return Fail(kPathFileAccessError);
+  if (name.is_directory) return Fail(kPathFileAccessError);
   if (!name.exists) {
     const std::string parent = ParentOf(host);
     if (!parent.empty() && !HostIsDirectory(parent)) return Fail(kPathNotFound);
@@ -471,6 +487,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
       break;
   }
   if (!ok) return false;
+  if (!name.exists && mode != FileMode::kInput) RememberCreatedFile(dos_name, host);
   fresh.open = true;
   c = std::move(fresh);
   return true;
@@ -624,9 +641,20 @@ bool DeleteFiles(std::string_view dos_pattern) {
   const std::vector<std::string> matches = FindMatchingFiles(dos_pattern);
   if (matches.empty()) return Fail(kFileNotFound);
   FileLayer& layer = Layer();
+  // A name may come back later under another spelling, so every cached name
+  // goes; a cached descriptor goes when it holds a deleted file, whatever
+  // path it was cached under.
+  layer.names.clear();
   for (const std::string& host : matches) {
+    struct stat st;
+    const bool known = stat(host.c_str(), &st) == 0;
     if (::unlink(host.c_str()) != 0) return Fail(kPathFileAccessError);
     layer.descriptors.erase(host);
+    if (!known) continue;
+    for (auto it = layer.descriptors.begin(); it != layer.descriptors.end();) {
+      const bool same = it->second->inode == st.st_ino && it->second->device == st.st_dev;
+      it = same ? layer.descriptors.erase(it) : std::next(it);
+    }
   }
   return true;
 }

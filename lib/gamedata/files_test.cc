@@ -326,7 +326,9 @@ TEST_F(FilesTest, DeleteByPattern) {
   EXPECT_EQ(Codes(), std::vector<int>{kFileNotFound});
 }
 
-// The descriptor kept across Close/Open must not outlive the file it names.
+// The descriptor kept across Close/Open must not outlive the file it names:
+// what another program changed (an outside command, after which the caches
+// are forgotten) is read afresh.
 TEST_F(FilesTest, AReplacedFileIsReadAfreshOnTheNextOpen) {
   Write("ZMSHIP.DAT", "aaaa");
   char buf[4];
@@ -336,6 +338,7 @@ TEST_F(FilesTest, AReplacedFileIsReadAfreshOnTheNextOpen) {
   // Another program replaces it (a new inode under the same name).
   Write("ZMSHIP.NEW", "bbbb");
   ASSERT_EQ(rename(Path("ZMSHIP.NEW").c_str(), Path("ZMSHIP.DAT").c_str()), 0);
+  ForgetFileCaches();
   OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
   GetRecord(1, 1, buf, 4);
   CloseFile(1);
@@ -343,12 +346,57 @@ TEST_F(FilesTest, AReplacedFileIsReadAfreshOnTheNextOpen) {
   // Deleted and created again in another spelling.
   ASSERT_EQ(unlink(Path("ZMSHIP.DAT").c_str()), 0);
   Write("zmship.dat", "cccc");
+  ForgetFileCaches();
   OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
   GetRecord(1, 1, buf, 4);
   CloseFile(1);
   EXPECT_EQ(std::string(buf, 4), "cccc");
   EXPECT_FALSE(Exists("ZMSHIP.DAT") && Exists("zmship.dat") && Read("ZMSHIP.DAT") != "cccc");
   EXPECT_TRUE(faults_->empty());
+}
+
+// The layer's own deletes and creations keep its cached names and
+// descriptors right without another look at the disk.
+TEST_F(FilesTest, CachesFollowTheLayersOwnDeletesAndCreations) {
+  char buf[4];
+  Write("zmship.dat", "aaaa");
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);  // cached: ZMSHIP.DAT is zmship.dat
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  // Deleted by a pattern, then created by a record opening in another spelling.
+  ASSERT_TRUE(DeleteFiles("*.DAT"));
+  OpenFile("ZmShip.Dat", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
+  PutRecord(1, 1, "bbbb", 4);
+  CloseFile(1);
+  EXPECT_EQ(testing::ListDirectory(dir_.path()), Strings{"ZmShip.Dat"});
+  EXPECT_EQ(Read("ZmShip.Dat"), "bbbb");
+  // The old spelling now names the new file, for records and for text.
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  EXPECT_EQ(std::string(buf, 4), "bbbb");
+  // Deleted by its own name while cached under another: a write after the
+  // delete lands in a new file, not in the deleted one.
+  ASSERT_TRUE(DeleteFiles("zmship.dat"));
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  PutRecord(1, 2, "cccc", 4);
+  CloseFile(1);
+  EXPECT_EQ(testing::ListDirectory(dir_.path()), Strings{"ZMSHIP.DAT"});
+  EXPECT_EQ(Read("ZMSHIP.DAT"), std::string(4, '\0') + "cccc");
+  // Text output creates a file that record access then finds, and input of a
+  // deleted file fails with 53.
+  OpenFile("LIST.TMP", 2, FileMode::kOutput);
+  WriteText(2, "12");
+  CloseFile(2);
+  OpenFile("list.tmp", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  EXPECT_EQ(std::string(buf, 4), "12\r\n");
+  ASSERT_TRUE(DeleteFiles("LIST.TMP"));
+  EXPECT_FALSE(OpenFile("list.tmp", 2, FileMode::kInput));
+  EXPECT_EQ(Codes(), std::vector<int>{kFileNotFound});
 }
 
 TEST_F(FilesTest, ForgettingTheCachesKeepsOpenChannelsWorking) {

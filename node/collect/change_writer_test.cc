@@ -52,6 +52,7 @@ class ChangeRecordTest : public testing::GameDirTest {
 
   void ForgetChangeFiles() {
     for (const ChangeKindInfo& info : kChangeKinds) std::filesystem::remove(Path(info.change_file));
+    ForgetFileCaches();  // removed behind the file layer's back
     Counts() = ChangeCounts{};
   }
 };
