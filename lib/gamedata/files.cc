@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,6 +21,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/number_text.h"
 #include "platform/dos_path.h"
+#include "platform/fatal_signals.h"
 
 namespace kavro {
 
@@ -60,6 +63,14 @@ struct Channel {
   bool loaded = false;     // input: `text` has been read
   size_t position = 0;     // input: next byte of `text`
   int64_t physical_length = 0;  // input: the whole file, Ctrl-Z and beyond
+  // Output over an existing file writes over the old bytes and cuts off what
+  // is left of them when the channel closes (or when anything else looks at
+  // the file first): emptying a file at the opening would make the disk
+  // system free its blocks and write the file out again at the close, which
+  // costs far more than the writing. `cut_fd` is the descriptor to cut while
+  // a cut is due, -1 otherwise; a fatal signal's handler reads it.
+  volatile int cut_fd = -1;
+  int64_t old_length = 0;  // output: the length the file had when it was opened
 };
 
 // A DOS name that named an existing file or directory, and where it led.
@@ -78,6 +89,7 @@ using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>
 
 struct FileLayer {
   std::array<Channel, kLastChannel + 1> channels;
+  int cuts_due = 0;  // output channels whose old bytes are still to be cut off
   // Both caches are trusted without asking the disk again: within a run
   // nothing but this layer changes the files (DOS ran one program at a time),
   // and an outside command is followed by ForgetFileCaches. The layer's own
@@ -91,6 +103,57 @@ struct FileLayer {
 FileLayer& Layer() {
   static FileLayer layer;
   return layer;
+}
+
+// Cuts off the old bytes an output channel has not written over: the file
+// then holds exactly what the channel wrote, as if it had been emptied when
+// it was opened. Later writes only lengthen it.
+void CutToWritten(Channel& c) {
+  const int fd = c.cut_fd;
+  if (fd < 0) return;
+  c.cut_fd = -1;
+  --Layer().cuts_due;
+  if (c.offset < c.old_length) {
+    int ignored = ftruncate(fd, static_cast<off_t>(c.offset));
+    (void)ignored;  // a close does not fail; the next opening sees what is there
+  }
+}
+
+// Before a file is looked at other than through its output channel.
+void CutBeforeUse(const Descriptor& file) {
+  if (Layer().cuts_due == 0) return;
+  for (Channel& c : Layer().channels) {
+    if (c.cut_fd >= 0 && c.file->inode == file.inode && c.file->device == file.device) CutToWritten(c);
+  }
+}
+
+void CutEveryFile() {
+  if (Layer().cuts_due == 0) return;
+  for (Channel& c : Layer().channels) CutToWritten(c);
+}
+
+// For a run that ends without closing its files, and one that dies of a
+// signal (which runs no exit handlers): ftruncate is async-signal-safe.
+void CutOnFatalSignal() {
+  for (Channel& c : Layer().channels) {
+    const int fd = c.cut_fd;
+    if (fd >= 0 && c.offset < c.old_length) {
+      int ignored = ftruncate(fd, static_cast<off_t>(c.offset));
+      (void)ignored;
+    }
+  }
+}
+
+void ArmCut(Channel& c, int64_t old_length) {
+  static const bool registered = [] {
+    RestoreOnFatalSignal(CutOnFatalSignal);
+    return std::atexit(CutEveryFile) == 0;
+  }();
+  (void)registered;
+  c.old_length = old_length;
+  ++Layer().cuts_due;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  c.cut_fd = c.file->fd;
 }
 
 // The failure code for what the disk said on opening a file.
@@ -211,15 +274,18 @@ bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
   return true;
 }
 
-DescriptorRef MakeDescriptor(int fd, bool writable) {
+// The length the file has now is returned through `length` when asked for.
+DescriptorRef MakeDescriptor(int fd, bool writable, int64_t* length = nullptr) {
   auto file = std::make_shared<Descriptor>();
   file->fd = fd;
   file->writable = writable;
   struct stat st;
-  if (fstat(fd, &st) == 0) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known) {
     file->device = st.st_dev;
     file->inode = st.st_ino;
   }
+  if (length != nullptr) *length = known ? static_cast<int64_t>(st.st_size) : -1;
   return file;
 }
 
@@ -261,9 +327,14 @@ bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
 bool OpenInputFile(const std::string& host, Channel& channel) {
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(errno == ENOENT ? kFileNotFound : OpenFailureCode(errno));
-  channel.file = MakeDescriptor(fd, false);
-  struct stat st;
-  channel.physical_length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  int64_t length = 0;
+  channel.file = MakeDescriptor(fd, false, &length);
+  if (Layer().cuts_due > 0) {
+    CutBeforeUse(*channel.file);
+    struct stat st;
+    length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  channel.physical_length = std::max<int64_t>(length, 0);
   channel.loaded = false;
   channel.position = 0;
   return true;
@@ -272,6 +343,7 @@ bool OpenInputFile(const std::string& host, Channel& channel) {
 // The text of an input channel, up to its first Ctrl-Z, read once.
 bool LoadInputText(Channel& channel) {
   if (channel.loaded) return true;
+  CutBeforeUse(*channel.file);
   std::string bytes;
   if (::lseek(channel.file->fd, 0, SEEK_SET) != 0 || !ReadAll(channel.file->fd, bytes)) {
     return Fail(kDeviceIoError);
@@ -284,19 +356,26 @@ bool LoadInputText(Channel& channel) {
   return true;
 }
 
-// Text output empties the file; text append writes after its last byte, or
-// from the first Ctrl-Z of its last 128 bytes on (what lies from there on is
-// never read as text, so it is cut off rather than left behind the new text).
-bool OpenWriteFile(const std::string& host, FileMode mode, Channel& channel) {
-  const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_RDWR | O_CREAT);
+// Text output empties the file (see Channel::cut_fd); text append writes
+// after its last byte, or from the first Ctrl-Z of its last 128 bytes on
+// (what lies from there on is never read as text, so it is cut off rather
+// than left behind the new text). The old length of an output file is that
+// of the disk, returned through `old_length`, for the caller to arm the cut.
+bool OpenWriteFile(const std::string& host, FileMode mode, Channel& channel, int64_t& old_length) {
+  const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT) : (O_RDWR | O_CREAT);
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return Fail(OpenFailureCode(errno));
-  channel.file = MakeDescriptor(fd, true);
-  channel.offset = 0;
-  if (mode == FileMode::kAppend) {
+  int64_t length = 0;
+  channel.file = MakeDescriptor(fd, true, &length);
+  if (Layer().cuts_due > 0) {
+    CutBeforeUse(*channel.file);
     struct stat st;
-    if (fstat(fd, &st) != 0) return Fail(kDeviceIoError);
-    const int64_t length = st.st_size;
+    length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  if (length < 0) return Fail(kDeviceIoError);
+  channel.offset = 0;
+  old_length = mode == FileMode::kOutput ? length : 0;
+  if (mode == FileMode::kAppend) {
     const int64_t window = std::min<int64_t>(length, kAppendCtrlZWindow);
     std::string tail(static_cast<size_t>(window), '\0');
     if (ReadAt(fd, tail.data(), tail.size(), length - window) != static_cast<ssize_t>(window)) {
@@ -444,6 +523,7 @@ Channel* RecordChannel(int channel, int64_t record_number, size_t length) {
     Raise(kBadRecordLength);
     return nullptr;
   }
+  CutBeforeUse(*c->file);
   return c;
 }
 
@@ -472,6 +552,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   Channel fresh;
   fresh.mode = mode;
   fresh.record_length = record_length;
+  int64_t old_length = 0;
   bool ok = false;
   switch (mode) {
     case FileMode::kInput:
@@ -479,30 +560,38 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
       break;
     case FileMode::kOutput:
     case FileMode::kAppend:
-      ok = OpenWriteFile(host, mode, fresh);
+      ok = OpenWriteFile(host, mode, fresh, old_length);
       break;
     case FileMode::kRandom:
     case FileMode::kBinary:
       ok = OpenRecordFile(name, fresh);
+      if (ok) CutBeforeUse(*fresh.file);
       break;
   }
   if (!ok) return false;
   if (!name.exists && mode != FileMode::kInput) RememberCreatedFile(dos_name, host);
   fresh.open = true;
   c = std::move(fresh);
+  if (old_length > 0) ArmCut(c, old_length);
   return true;
 }
 
 void CloseFile(int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) return;
-  Layer().channels[static_cast<size_t>(channel)] = Channel{};
+  Channel& c = Layer().channels[static_cast<size_t>(channel)];
+  CutToWritten(c);
+  c = Channel{};
 }
 
 void CloseAllFiles() {
   for (Channel& c : Layer().channels) {
-    if (c.open) c = Channel{};
+    if (!c.open) continue;
+    CutToWritten(c);
+    c = Channel{};
   }
 }
+
+void FlushFiles() { CutEveryFile(); }
 
 bool ChannelIsOpen(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel &&
@@ -599,12 +688,17 @@ bool ReadBytes(int channel, size_t count, std::string& out) {
   Channel* c = OpenChannel(channel);
   if (c == nullptr) return false;
   if (c->mode != FileMode::kBinary) return Fail(kBadFileMode);
-  std::string bytes(count, '\0');
-  ssize_t n = ReadAt(c->file->fd, bytes.data(), count, c->offset);
+  CutBeforeUse(*c->file);
+  // Read aside first so a failed read leaves `out` as it was. The two buffers
+  // change places, so a caller that reads run after run into one string
+  // reuses both instead of asking for fresh memory every time.
+  static std::string scratch;
+  scratch.resize(count);
+  ssize_t n = ReadAt(c->file->fd, scratch.data(), count, c->offset);
   if (n < 0) return Fail(TransferFailureCode(errno));
-  bytes.resize(static_cast<size_t>(n));
+  scratch.resize(static_cast<size_t>(n));
   c->offset += n;
-  out = std::move(bytes);
+  out.swap(scratch);
   return true;
 }
 
@@ -613,6 +707,7 @@ bool WriteBytes(int channel, std::string_view bytes) {
   if (c == nullptr) return false;
   if (c->mode != FileMode::kBinary) return Fail(kBadFileMode);
   if (!c->file->writable) return Fail(kPermissionDenied);
+  CutBeforeUse(*c->file);
   if (!WriteAt(c->file->fd, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
   c->offset += static_cast<int64_t>(bytes.size());
   return true;
@@ -631,6 +726,8 @@ int64_t FileLength(int channel) {
   if (!ChannelIsOpen(channel)) return 0;
   const Channel& c = Layer().channels[static_cast<size_t>(channel)];
   if (c.mode == FileMode::kInput) return c.physical_length;
+  if (c.cut_fd >= 0) return std::max(c.offset, int64_t{0});  // emptied, then written up to `offset`
+  CutBeforeUse(*c.file);
   struct stat st;
   if (fstat(c.file->fd, &st) != 0) return 0;
   return st.st_size;
@@ -660,6 +757,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
 }
 
 void ForgetFileCaches() {
+  CutEveryFile();
   Layer().descriptors.clear();
   Layer().names.clear();
 }

@@ -19,7 +19,9 @@
 // Inside, descriptors are kept open across Close/Open of the same file and
 // name lookups are cached, so reopening a record file for every record costs
 // about a seek and a read; the bytes on disk and the failure codes are those
-// of the old layer.
+// of the old layer. The caches are trusted without another look at the disk:
+// a file that another program changes (an outside command) is seen afresh
+// only after ForgetFileCaches, which RunCommandLine calls.
 #ifndef KAVRO_GAMEDATA_FILES_H_
 #define KAVRO_GAMEDATA_FILES_H_
 
@@ -82,6 +84,11 @@ bool DeleteFiles(std::string_view dos_pattern);
 // Forgets every cached descriptor and name (after an outside command changed
 // the disk). Open channels stay open.
 void ForgetFileCaches();
+
+// Makes the disk hold exactly what the open channels have written so far, for
+// another program to look at (before an outside command runs). Closing a
+// channel does the same for its file.
+void FlushFiles();
 
 }  // namespace kavro
 

@@ -1,9 +1,12 @@
 #include "lib/gamedata/files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <string>
@@ -160,6 +163,76 @@ TEST_F(FilesTest, OutputEmptiesAndAppendAddsAtTheEnd) {
   WriteText(2, "x");
   CloseFile(2);
   EXPECT_EQ(Read("FRESH.TXT"), "x\r\n");
+}
+
+// Output writes over an existing file and cuts off the rest of the old bytes
+// at the latest when the channel closes; whatever looks at the file before
+// that sees only what was written, as if the file had been emptied at the
+// opening.
+TEST_F(FilesTest, OutputOverALongerFileHoldsOnlyWhatWasWritten) {
+  const struct {
+    const char* what;
+    std::function<std::string()> look;  // while channel 1 is open on OLD.TXT
+    std::string seen;
+    bool closes;  // the look closes channel 1
+  } cases[] = {
+      {"closed", [this] { CloseFile(1); return Read("OLD.TXT"); }, "new\r\n", true},
+      {"all closed", [this] { CloseAllFiles(); return Read("OLD.TXT"); }, "new\r\n", true},
+      {"flushed", [this] { FlushFiles(); return Read("OLD.TXT"); }, "new\r\n", false},
+      {"caches forgotten", [this] { ForgetFileCaches(); return Read("OLD.TXT"); }, "new\r\n", false},
+      {"length", [] { return std::to_string(FileLength(1)); }, "5", false},
+      {"input", [] {
+         std::string line;
+         OpenFile("old.txt", 2, FileMode::kInput);
+         ReadLine(2, line);
+         return line + (AtEndOfFile(2) ? "|end" : "|more");
+       }, "new|end", false},
+      {"record", [] {
+         char buf[8];
+         OpenFile("OLD.TXT", 2, FileMode::kRandom, 8);
+         GetRecord(2, 1, buf, 8);
+         return std::string(buf, 8) + std::to_string(FileLength(2));
+       }, "new\r\n\0\0\0"s + "5", false},
+      {"bytes", [] {
+         std::string bytes;
+         OpenFile("OLD.TXT", 2, FileMode::kBinary);
+         ReadBytes(2, 100, bytes);
+         return bytes;
+       }, "new\r\n", false},
+  };
+  for (const auto& c : cases) {
+    Write("OLD.TXT", std::string(300, 'o'));
+    ASSERT_TRUE(OpenFile("OLD.TXT", 1, FileMode::kOutput)) << c.what;
+    WriteText(1, "new");
+    EXPECT_EQ(c.look(), c.seen) << c.what;
+    // Writing goes on after the file was looked at; the old bytes stay gone.
+    if (!c.closes) WriteText(1, "end", false);
+    CloseAllFiles();
+    EXPECT_EQ(Read("OLD.TXT"), c.closes ? "new\r\n" : "new\r\nend") << c.what;
+  }
+  EXPECT_TRUE(faults_->empty());
+}
+
+// A run that ends without closing its files, or dies of a signal, leaves
+// them as if they had been emptied at the opening too.
+TEST_F(FilesTest, OutputIsCutWhenTheRunEndsWithoutClosing) {
+  for (int signal_number : {0, SIGTERM, SIGSEGV}) {
+    Write("OLD.TXT", std::string(300, 'o'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      OpenFile("OLD.TXT", 1, FileMode::kOutput);
+      WriteText(1, "new");
+      if (signal_number != 0) raise(signal_number);
+      std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (signal_number != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    }
+    EXPECT_EQ(Read("OLD.TXT"), "new\r\n") << "signal " << signal_number;
+  }
 }
 
 TEST_F(FilesTest, AppendStartsAtACtrlZNearTheEnd) {

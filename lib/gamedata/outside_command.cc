@@ -43,6 +43,7 @@ bool RunCommandLine(std::string_view line) {
     return false;
   }
   FlushScreen();
+  FlushFiles();  // the command sees the files as the channels left them
   const std::string interpreter = InterpreterPath();
   const bool started = RunAndWait(
       interpreter, {interpreter, std::string(kInterpreterSwitch), std::string(line)});
