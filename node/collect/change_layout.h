@@ -29,7 +29,7 @@
 #include <span>
 #include <string_view>
 
-#include "lib/gamedata/records.h"
+#include "lib/gamedata/change_records.h"
 
 namespace kavro {
 
@@ -64,7 +64,6 @@ struct ChangeField {
   int mark = 0;  // kMarked, kZeroKeptMarked, kConstant
 };
 
-constexpr size_t kRecordNumberOffset = 0;  // int16, every kind
 constexpr int kOldValueMark = 2;           // what kOldValueMarked sends when unchanged
 
 // The six kinds, in scan order.
@@ -72,14 +71,6 @@ enum class ChangeKind { kUser, kShip, kSector, kPort, kPlanet, kCorp };
 constexpr int kChangeKindCount = 6;
 
 // Fields of ZMUSER.WHT (120 bytes) from ZMUSER.DAT (1426 bytes).
-namespace user_change {
-constexpr size_t kName = 2;         // 42 bytes
-constexpr size_t kSecondName = 44;  // 42 bytes, travels but is not compared
-constexpr size_t kDayNumber = 86;
-constexpr size_t kInUse = 107;
-constexpr size_t kShipNumber = 118;
-}  // namespace user_change
-
 inline constexpr ChangeField kUserChangeFields[] = {
     {user_change::kName, UserRecord::kName, FieldType::kBytes, 42, true, Encoding::kNewValue},
     {user_change::kSecondName, UserRecord::kSecondName, FieldType::kBytes, 42, false, Encoding::kNewValue},
@@ -101,12 +92,6 @@ inline constexpr ChangeField kUserChangeFields[] = {
 };
 
 // Fields of ZMSHIP.WHT (109 bytes) from ZMSHIP.DAT (156 bytes).
-namespace ship_change {
-constexpr size_t kName = 2;  // 46 bytes
-constexpr size_t kInUse = 59;
-constexpr size_t kOwnerUser = 80;
-}  // namespace ship_change
-
 inline constexpr ChangeField kShipChangeFields[] = {
     {ship_change::kName, ShipRecord::kName, FieldType::kBytes, 46, true, Encoding::kNewValue},
     {48, 77, FieldType::kBytes, 11, false, Encoding::kNewValue},
@@ -140,17 +125,6 @@ inline constexpr ChangeField kShipChangeFields[] = {
 
 // Fields of ZMSECT.WHT (61 bytes) from ZMSECT.DAT (128 bytes). The sector
 // travels with its live values only; +60 counts in the test but sends 3.
-namespace sector_change {
-constexpr size_t kPortNumber = 44;
-constexpr size_t kForces = 48;
-constexpr size_t kForcesOwner = 52;
-constexpr size_t kMinesA = 54;
-constexpr size_t kMinesB = 56;
-constexpr size_t kMinesOwner = 58;
-constexpr size_t kMarker = 60;
-constexpr int kMarkerValue = 3;
-}  // namespace sector_change
-
 inline constexpr ChangeField kSectorChangeFields[] = {
     {2, 42, FieldType::kBytes, 42, true, Encoding::kAbsolute},
     {sector_change::kPortNumber, SectorRecord::kPortNumber, FieldType::kI16, 0, true, Encoding::kAbsolute},
@@ -160,16 +134,10 @@ inline constexpr ChangeField kSectorChangeFields[] = {
     {sector_change::kMinesA, SectorRecord::kMineCount1, FieldType::kByteAsI16, 0, true, Encoding::kAbsolute},
     {sector_change::kMinesB, SectorRecord::kMineCount2, FieldType::kByteAsI16, 0, true, Encoding::kAbsolute},
     {sector_change::kMinesOwner, SectorRecord::kMineOwner, FieldType::kI16, 0, true, Encoding::kAbsolute},
-    {sector_change::kMarker, 115, FieldType::kByte, 0, true, Encoding::kConstant, sector_change::kMarkerValue},
+    {sector_change::kFlag, 115, FieldType::kByte, 0, true, Encoding::kConstant, sector_change::kFlagValue},
 };
 
 // Fields of ZMPORT.WHT (107 bytes) from ZMPORT.DAT (120 bytes).
-namespace port_change {
-constexpr size_t kName = 2;  // 42 bytes
-constexpr size_t kInUse = 100;
-constexpr size_t kSectorNumber = 101;  // int16: the highest sector naming the port, 0 for none
-}  // namespace port_change
-
 inline constexpr ChangeField kPortChangeFields[] = {
     {port_change::kName, PortRecord::kName, FieldType::kBytes, 42, true, Encoding::kNewValue},
     {44, 42, FieldType::kBytes, 42, true, Encoding::kNewValue},
@@ -188,11 +156,6 @@ inline constexpr ChangeField kPortChangeFields[] = {
 
 // Fields of ZMPLAN.WHT (174 bytes) from ZMPLAN.DAT (172 bytes): every game
 // byte travels; from +121 on the change record is shifted by two.
-namespace planet_change {
-constexpr size_t kName = 2;  // 42 bytes
-constexpr size_t kInUse = 125;
-}  // namespace planet_change
-
 inline constexpr ChangeField kPlanetChangeFields[] = {
     {planet_change::kName, PlanetRecord::kName, FieldType::kBytes, 42, true, Encoding::kNewValue},
     {44, 42, FieldType::kBytes, 42, true, Encoding::kNewValue},
@@ -223,10 +186,6 @@ inline constexpr ChangeField kPlanetChangeFields[] = {
 
 // Fields of ZMCORP.WHT (106 bytes) from ZMCORP.DAT (110 bytes); game bytes
 // +102..+107 neither count nor travel.
-namespace corp_change {
-constexpr size_t kName = 2;  // 42 bytes
-}  // namespace corp_change
-
 inline constexpr ChangeField kCorpChangeFields[] = {
     {corp_change::kName, CorpRecord::kName, FieldType::kBytes, 42, true, Encoding::kNewValue},
     {44, 42, FieldType::kBytes, 42, true, Encoding::kNewValue},

@@ -218,7 +218,7 @@ void WriteKindBlock(const ChangeKindInfo& info, float n) {
 
   uint8_t* out = ChangeBuffer(info.kind);
   if (info.kind == ChangeKind::kPort) ClearPortChange();
-  Store(out, kRecordNumberOffset, number);
+  Store(out, kChangeRecordNumber, number);
   EncodeFields(info, live, baseline, out);
   if (info.kind == ChangeKind::kPort) {
     float sector = 0;
