@@ -44,6 +44,7 @@ struct Descriptor {
   bool writable = false;
   dev_t device = 0;
   ino_t inode = 0;
+  int64_t length_at_open = -1;
   Descriptor() = default;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -274,19 +275,26 @@ bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
   return true;
 }
 
-// The length the file has now is returned through `length` when asked for.
-DescriptorRef MakeDescriptor(int fd, bool writable, int64_t* length = nullptr) {
+DescriptorRef MakeDescriptor(int fd, bool writable) {
   auto file = std::make_shared<Descriptor>();
   file->fd = fd;
   file->writable = writable;
   struct stat st;
-  const bool known = fstat(fd, &st) == 0;
-  if (known) {
+  if (fstat(fd, &st) == 0) {
     file->device = st.st_dev;
     file->inode = st.st_ino;
+    file->length_at_open = st.st_size;
   }
-  if (length != nullptr) *length = known ? static_cast<int64_t>(st.st_size) : -1;
   return file;
+}
+
+// A freshly opened file's length once the old bytes of an output channel on
+// it are cut off; -1 when the disk cannot tell.
+int64_t LengthAfterCuts(const Descriptor& file) {
+  if (Layer().cuts_due == 0) return file.length_at_open;
+  CutBeforeUse(file);
+  struct stat st;
+  return fstat(file.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 void TrimDescriptorCache() {
@@ -327,13 +335,8 @@ bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
 bool OpenInputFile(const std::string& host, Channel& channel) {
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(errno == ENOENT ? kFileNotFound : OpenFailureCode(errno));
-  int64_t length = 0;
-  channel.file = MakeDescriptor(fd, false, &length);
-  if (Layer().cuts_due > 0) {
-    CutBeforeUse(*channel.file);
-    struct stat st;
-    length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  }
+  channel.file = MakeDescriptor(fd, false);
+  const int64_t length = LengthAfterCuts(*channel.file);
   channel.physical_length = std::max<int64_t>(length, 0);
   channel.loaded = false;
   channel.position = 0;
@@ -365,13 +368,8 @@ bool OpenWriteFile(const std::string& host, FileMode mode, Channel& channel, int
   const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT) : (O_RDWR | O_CREAT);
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return Fail(OpenFailureCode(errno));
-  int64_t length = 0;
-  channel.file = MakeDescriptor(fd, true, &length);
-  if (Layer().cuts_due > 0) {
-    CutBeforeUse(*channel.file);
-    struct stat st;
-    length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  }
+  channel.file = MakeDescriptor(fd, true);
+  const int64_t length = LengthAfterCuts(*channel.file);
   if (length < 0) return Fail(kDeviceIoError);
   channel.offset = 0;
   old_length = mode == FileMode::kOutput ? length : 0;
