@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/gamedata/failure.h"
+#include "lib/gamedata/game_files.h"
 
 namespace kavro {
 
@@ -56,8 +57,6 @@ inline constexpr StepEntry kHubStage1Steps[] = {
 };
 
 inline constexpr std::string_view kProgramName = "HUBUP1";
-inline constexpr std::string_view kMissingGameFilesMessage =
-    "All the Zelmora files are not in the same directory as the KAVRO files.";
 inline constexpr std::string_view kNewGameFile = "NEWGAME.IO";
 constexpr int kNewGameChannel = 50;
 inline constexpr std::string_view kSkarvaniFile = "Skarvani.dat";

@@ -46,6 +46,9 @@ constexpr std::string_view kUserIOFileName = "User.IO";
 constexpr std::string_view kGameConfigFileName = "zmcfig.dat";
 
 constexpr int kRecordChannel = 1;
+// What the stage programs print when the presence check fails.
+constexpr std::string_view kMissingGameFilesMessage =
+    "All the Zelmora files are not in the same directory as the KAVRO files.";
 constexpr int kCheckFilesStep = 1010;  // CheckGameFilesPresent reports under this step everywhere
 
 void ReadUserRecord(float n, std::string_view extension);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/gamedata/failure.h"
+#include "lib/gamedata/game_files.h"
 
 namespace kavro {
 
@@ -39,8 +40,6 @@ inline constexpr StepEntry kNodeStage1Steps[] = {
 // this many restarts.
 constexpr int kMaxStep104Restarts = 3;
 
-inline constexpr std::string_view kMissingGameFilesMessage =
-    "All the Zelmora files are not in the same directory as the KAVRO files.";
 inline constexpr std::string_view kSkarvaniFile = "Skarvani.dat";
 inline constexpr std::string_view kAliensFile = "aliens.dat";
 constexpr size_t kCreatedFileLength = 4180;  // 55 zero records of 76 bytes

@@ -12,6 +12,7 @@
 #define KAVRO_NODE_EXPORT_EXCHANGE_FILES_H_
 
 #include <string_view>
+#include "lib/gamedata/game_files.h"
 
 namespace kavro {
 
@@ -24,8 +25,6 @@ constexpr std::string_view kNewLogLinesFileName = "ZMOPENG.OUT";
 constexpr std::string_view kOutgoingMessagesFileName = "ZMSMF.OUT";
 constexpr std::string_view kLocalMessagesFileName = "ZMSMF.in";
 
-constexpr std::string_view kMissingGameFilesMessage =
-    "All the Zelmora files are not in the same directory as the KAVRO files.";
 
 }  // namespace kavro
 
