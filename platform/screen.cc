@@ -1,10 +1,15 @@
 #include "platform/screen.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "platform/fatal_signals.h"
 
 namespace kavro {
 
@@ -50,12 +55,85 @@ OutputState& Output() {
   return state;
 }
 
+// Text on its way to stdout. A print goes out at once, unless prints come
+// in a run (a counter shown for every record): then what is printed is held
+// and sent in one write when the buffer fills, when the run slows down,
+// when a print leaves the cursor on its line (a prompt or a status that
+// stays put), and before another program, a key wait or the end of the run.
+// Plain data with no destructor, so it is still there for the exit handlers.
+constexpr size_t kHeldCapacity = 16384;
+constexpr int64_t kRunWindowNs = 50'000'000;  // prints counted per 50 ms
+constexpr int kLonePrintsPerWindow = 32;      // written at once; more in the window are held
+struct HeldOutput {
+  char bytes[kHeldCapacity];
+  volatile size_t used;  // read by the fatal-signal handler
+  int64_t window_start;
+  int emits_in_window;
+  bool handlers_registered;
+};
+HeldOutput& Held() {
+  static HeldOutput held;
+  return held;
+}
+
+// A screen that cannot be written loses the text, nothing else.
+void WriteOut(const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void SendHeld() {
+  HeldOutput& held = Held();
+  const size_t used = held.used;
+  if (used == 0) return;
+  held.used = 0;
+  WriteOut(held.bytes, used);
+}
+
+// Async-signal-safe: write is, and the buffer is plain memory.
+void SendHeldOnFatalSignal() {
+  HeldOutput& held = Held();
+  const size_t used = held.used;
+  held.used = 0;
+  if (used > 0 && used <= kHeldCapacity) WriteOut(held.bytes, used);
+}
+
+void RegisterHeldHandlers() {
+  HeldOutput& held = Held();
+  if (held.handlers_registered) return;
+  held.handlers_registered = true;
+  std::atexit(SendHeld);
+  RestoreOnFatalSignal(SendHeldOnFatalSignal);
+}
+
+int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// True when this emit belongs to a run of prints and may be held.
+bool InARun() {
+  HeldOutput& held = Held();
+  const int64_t now = NowNs();
+  if (now - held.window_start >= kRunWindowNs || now < held.window_start) {
+    held.window_start = now;
+    held.emits_in_window = 0;
+  }
+  return ++held.emits_in_window > kLonePrintsPerWindow;
+}
+
 // The terminal's own colours back when the program ends, so the shell's
 // prompt does not come up blinking red.
 void RestoreTerminalColours() {
   constexpr std::string_view kReset = "\x1b[0m";
-  ssize_t ignored = ::write(STDOUT_FILENO, kReset.data(), kReset.size());
-  (void)ignored;
+  SendHeld();
+  WriteOut(kReset.data(), kReset.size());
 }
 
 void RestoreColoursAtExit() {
@@ -99,12 +177,14 @@ Screen::Screen() {
 }
 
 void Screen::SetOutput(ScreenOutput output) {
+  Flush();
   output_ = output;
   Output() = OutputState{};
   plain_line_open_ = false;
 }
 
 void Screen::Reset() {
+  Flush();
   for (auto& row : cells_) row.fill(ScreenCell{});
   row_ = 1;
   column_ = 1;
@@ -116,13 +196,23 @@ void Screen::Reset() {
 
 void Screen::Emit(std::string_view bytes) {
   if (Resolve(output_) == ScreenOutput::kAnsi) RestoreColoursAtExit();
-  while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a screen that cannot be written loses the text, nothing else
-    bytes.remove_prefix(static_cast<size_t>(n));
+  HeldOutput& held = Held();
+  if (bytes.size() > kHeldCapacity - held.used) SendHeld();
+  if (bytes.size() > kHeldCapacity) {
+    WriteOut(bytes.data(), bytes.size());
+    return;
+  }
+  std::memcpy(held.bytes + held.used, bytes.data(), bytes.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  held.used = held.used + bytes.size();
+  if (InARun()) {
+    RegisterHeldHandlers();
+  } else {
+    SendHeld();
   }
 }
+
+void Screen::Flush() { SendHeld(); }
 
 void Screen::Clear() {
   const uint8_t attribute = static_cast<uint8_t>(background_ * kColourCount + (foreground_ & 0x0F));
@@ -232,6 +322,7 @@ void Screen::Print(std::string_view text, bool line_end) {
   }
   if (!ansi.empty()) Emit(ansi);
   if (!plain.empty()) Emit(plain);
+  if (!line_end) Flush();  // a prompt, or a status that stays on its line
 }
 
 const ScreenCell& Screen::At(int row, int column) const {

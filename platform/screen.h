@@ -5,6 +5,7 @@
 // readable log of every text as it is printed when stdout is redirected (no
 // escape codes, so a cron log shows every line a run printed). There is no
 // alternate screen: what a program drew stays on the terminal when it ends.
+// Prints that come in a quick run are sent to stdout together (see Flush).
 #ifndef KAVRO_PLATFORM_SCREEN_H_
 #define KAVRO_PLATFORM_SCREEN_H_
 
@@ -46,6 +47,11 @@ class Screen {
   // PRINT: text at the cursor, wrapping at column 80 and scrolling at row 25;
   // with line_end the cursor moves to the start of the next line.
   void Print(std::string_view text, bool line_end = true);
+  // Sends what a quick run of prints left held to stdout. Done by itself
+  // within a moment while printing goes on, after a print without line end
+  // (a prompt), and when the program ends or dies; call it before another
+  // program writes to the screen.
+  void Flush();
 
   int row() const { return row_; }
   int column() const { return column_; }

@@ -1,8 +1,12 @@
 #include "platform/screen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -123,6 +127,91 @@ TEST_F(ScreenTest, ControlBytesNeverReachTheTerminalRaw) {
   const std::string ansi = Captured(ScreenOutput::kAnsi, [](Screen& s) { s.Print("a\x1b[31mb", false); });
   EXPECT_EQ(ansi.find("\x1b[31m"), std::string::npos);
   EXPECT_EQ(Captured(ScreenOutput::kNone, [](Screen& s) { s.Print("quiet"); }), "");
+}
+
+// A counter drawn in place for every record, as the stage programs do, and
+// the plain log it gives: one line per print.
+constexpr int kCounterPrints = 3000;  // more than the screen holds back at once
+void CounterRun(Screen& screen) {
+  for (int i = 1; i <= kCounterPrints; ++i) {
+    screen.Locate(1, 1);
+    screen.Print(" " + std::to_string(i) + " ", true);
+  }
+}
+std::string CounterLog() {
+  std::string log;
+  for (int i = 1; i <= kCounterPrints; ++i) log += " " + std::to_string(i) + " \n";
+  return log;
+}
+
+// What is on a pipe now, without waiting for more.
+std::string Available(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+TEST_F(ScreenTest, AQuickRunOfPrintsReachesTheLogWholeAndInOrder) {
+  EXPECT_EQ(Captured(ScreenOutput::kPlain, CounterRun), CounterLog());
+  const std::string ansi = Captured(ScreenOutput::kAnsi, CounterRun);
+  EXPECT_NE(ansi.find("\x1b[1;1H " + std::to_string(kCounterPrints) + " \r\n"), std::string::npos);
+}
+
+// Whatever a run of prints held back is out before the program waits at a
+// prompt, and on stdout when Flush is asked for.
+TEST_F(ScreenTest, APromptSendsWhatWasHeldBeforeIt) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(pipe_fds[1], STDOUT_FILENO);
+  screen_.SetOutput(ScreenOutput::kPlain);
+  CounterRun(screen_);
+  screen_.Print("Hit any key", false);
+  const std::string at_prompt = Available(pipe_fds[0]);
+  CounterRun(screen_);
+  screen_.Flush();
+  const std::string at_flush = Available(pipe_fds[0]);
+  screen_.SetOutput(ScreenOutput::kNone);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(pipe_fds[1]);
+  close(pipe_fds[0]);
+  EXPECT_EQ(at_prompt, CounterLog() + "Hit any key");
+  EXPECT_EQ(at_flush, "\n" + CounterLog());
+}
+
+// A program that ends, however it ends, leaves nothing it printed unsent.
+TEST_F(ScreenTest, TheEndOfTheProgramSendsWhatWasHeld) {
+  for (int signal_number : {0, SIGTERM, SIGSEGV}) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(pipe_fds[1], STDOUT_FILENO);
+      close(pipe_fds[0]);
+      screen_.SetOutput(ScreenOutput::kPlain);
+      CounterRun(screen_);
+      if (signal_number != 0) raise(signal_number);
+      std::exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (signal_number != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    }
+    // An earlier terminal test may have left the colour reset to follow.
+    EXPECT_EQ(text.substr(0, CounterLog().size()), CounterLog()) << "signal " << signal_number;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "lib/gamedata/files.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 
 namespace kavro {
 
@@ -31,6 +32,7 @@ std::string InterpreterPath() {
 }
 
 void FlushScreen() {
+  Screen::Get().Flush();
   std::cout.flush();
   std::fflush(stdout);
 }
