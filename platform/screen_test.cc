@@ -70,6 +70,15 @@ TEST_F(ScreenTest, ClearUsesTheCurrentColour) {
   EXPECT_EQ(screen_.column(), 1);
 }
 
+// Everything still to come on a pipe, up to its end.
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
 // What `draw` sends to stdout with the given output.
 std::string Captured(ScreenOutput output, const std::function<void(Screen&)>& draw) {
   Screen& screen = Screen::Get();
@@ -84,10 +93,7 @@ std::string Captured(ScreenOutput output, const std::function<void(Screen&)>& dr
   dup2(saved, STDOUT_FILENO);
   close(saved);
   close(pipe_fds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  const std::string text = ReadToEnd(pipe_fds[0]);
   close(pipe_fds[0]);
   return text;
 }
@@ -147,11 +153,7 @@ std::string CounterLog() {
 // What is on a pipe now, without waiting for more.
 std::string Available(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
+  return ReadToEnd(fd);
 }
 
 TEST_F(ScreenTest, AQuickRunOfPrintsReachesTheLogWholeAndInOrder) {
@@ -199,10 +201,7 @@ TEST_F(ScreenTest, TheEndOfTheProgramSendsWhatWasHeld) {
       std::exit(0);
     }
     close(pipe_fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    const std::string text = ReadToEnd(pipe_fds[0]);
     close(pipe_fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
