@@ -359,18 +359,48 @@ bool LoadInputText(Channel& channel) {
   return true;
 }
 
+// The cached descriptor of an existing file that may be written, or a new
+// one opened for reading and writing and cached; null when the file cannot be
+// opened so (the caller then opens it as its mode asks).
+DescriptorRef WritableDescriptor(const ResolvedName& name, int64_t& length) {
+  auto& cache = Layer().descriptors;
+  if (name.exists) {
+    auto hit = cache.find(name.host);
+    if (hit != cache.end() && hit->second->writable) {
+      CutBeforeUse(*hit->second);
+      struct stat st;
+      length = fstat(hit->second->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+      return hit->second;
+    }
+  }
+  const int fd = ::open(name.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return nullptr;
+  DescriptorRef file = MakeDescriptor(fd, true);
+  length = LengthAfterCuts(*file);
+  cache[name.host] = file;
+  TrimDescriptorCache();
+  return file;
+}
+
 // Text output empties the file (see Channel::cut_fd); text append writes
 // after its last byte, or from the first Ctrl-Z of its last 128 bytes on
 // (what lies from there on is never read as text, so it is cut off rather
 // than left behind the new text). The old length of an output file is that
 // of the disk, returned through `old_length`, for the caller to arm the cut.
-bool OpenWriteFile(const std::string& host, FileMode mode, Channel& channel, int64_t& old_length) {
-  const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT) : (O_RDWR | O_CREAT);
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return Fail(OpenFailureCode(errno));
-  channel.file = MakeDescriptor(fd, true);
-  const int64_t length = LengthAfterCuts(*channel.file);
+// The descriptor is shared with record access and kept, so a log that gets
+// a line at a time is not opened again for every line.
+bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, int64_t& old_length) {
+  int64_t length = -1;
+  channel.file = WritableDescriptor(name, length);
+  if (channel.file == nullptr) {
+    const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT) : (O_RDWR | O_CREAT);
+    const int fd = ::open(name.host.c_str(), flags | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) return Fail(OpenFailureCode(errno));
+    channel.file = MakeDescriptor(fd, true);
+    length = LengthAfterCuts(*channel.file);
+  }
   if (length < 0) return Fail(kDeviceIoError);
+  const int fd = channel.file->fd;
   channel.offset = 0;
   old_length = mode == FileMode::kOutput ? length : 0;
   if (mode == FileMode::kAppend) {
@@ -558,7 +588,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
       break;
     case FileMode::kOutput:
     case FileMode::kAppend:
-      ok = OpenWriteFile(host, mode, fresh, old_length);
+      ok = OpenWriteFile(name, mode, fresh, old_length);
       break;
     case FileMode::kRandom:
     case FileMode::kBinary:

@@ -235,6 +235,27 @@ TEST_F(FilesTest, OutputIsCutWhenTheRunEndsWithoutClosing) {
   }
 }
 
+// Text and record channels on one file keep their own positions, whatever
+// the layer shares between them.
+TEST_F(FilesTest, TextAndRecordChannelsOnOneFileKeepTheirPositions) {
+  Write("LOG.DAT", "aaaa");
+  ASSERT_TRUE(OpenFile("LOG.DAT", 1, FileMode::kRandom, 4));
+  ASSERT_TRUE(OpenFile("log.dat", 2, FileMode::kAppend));
+  WriteText(2, "bb", false);
+  PutRecord(1, 1, "cccc", 4);
+  WriteText(2, "dd", false);
+  char buf[4];
+  GetRecord(1, 2, buf, 4);
+  EXPECT_EQ(std::string(buf, 4), "bbdd");
+  CloseFile(2);
+  ASSERT_TRUE(OpenFile("LOG.DAT", 2, FileMode::kOutput));
+  WriteText(2, "e", false);
+  EXPECT_EQ(FileLength(1), 1);
+  CloseAllFiles();
+  EXPECT_EQ(Read("LOG.DAT"), "e");
+  EXPECT_TRUE(faults_->empty());
+}
+
 TEST_F(FilesTest, AppendStartsAtACtrlZNearTheEnd) {
   // Within the last 128 bytes: writing starts at the first such Ctrl-Z.
   Write("Z.TXT", "keep\r\n\x1a\x1ajunk");
