@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/gamedata/failure.h"
+#include "lib/gamedata/file_view.h"
 #include "lib/gamedata/number_text.h"
 #include "platform/dos_path.h"
 #include "platform/fatal_signals.h"
@@ -38,6 +39,13 @@ constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr size_t kMaxCachedDescriptors = 32;
 constexpr int64_t kLastRecordNumber = INT32_MAX;
 
+// Record reads of a file before it is viewed through memory (file_view.h):
+// a file read for only a record or two is not worth the mapping.
+constexpr int kRecordReadsBeforeView = 8;
+// Record reads past the end of the view before the view is taken again (the
+// file has grown).
+constexpr int kReadsPastViewBeforeRemap = 64;
+
 // One open host file. Closed when the last channel and the cache let go.
 struct Descriptor {
   int fd = -1;
@@ -45,6 +53,9 @@ struct Descriptor {
   dev_t device = 0;
   ino_t inode = 0;
   int64_t length_at_open = -1;
+  FileView view;
+  int record_reads = 0;
+  int reads_past_view = 0;
   Descriptor() = default;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -99,11 +110,21 @@ struct FileLayer {
   ByName<DescriptorRef> descriptors;
   // DOS names, as spelled by the program, to what they resolved to.
   ByName<CachedName> names;
+  // The last record or byte file opened, by the name it was opened with: the
+  // library closes channel 1 and opens the same file again for every record.
+  std::string last_record_name;
+  DescriptorRef last_record_file;
 };
+
 
 FileLayer& Layer() {
   static FileLayer layer;
   return layer;
+}
+
+void ForgetLastRecordFile() {
+  Layer().last_record_name.clear();
+  Layer().last_record_file = nullptr;
 }
 
 // Cuts off the old bytes an output channel has not written over: the file
@@ -257,6 +278,21 @@ ssize_t ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
+}
+
+// One record's bytes at `offset`, zero bytes where the file ends; false on a
+// read error (errno tells which).
+bool ReadRecordBytes(Descriptor& file, char* out, size_t length, int64_t offset) {
+  if (!file.view.mapped() && ++file.record_reads >= kRecordReadsBeforeView) file.view.Map(file.fd);
+  if (file.view.Copy(out, length, offset)) return true;
+  if (file.view.mapped() && ++file.reads_past_view >= kReadsPastViewBeforeRemap) {
+    file.reads_past_view = 0;
+    file.view.Map(file.fd);
+  }
+  const ssize_t n = ReadAt(file.fd, out, length, offset);
+  if (n < 0) return false;
+  std::memset(out + n, 0, length - static_cast<size_t>(n));
+  return true;
 }
 
 bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
@@ -568,6 +604,15 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   Channel& c = Layer().channels[static_cast<size_t>(channel)];
   if (c.open) return Fail(kFileAlreadyOpen);
   if (dos_name.empty()) return Fail(kBadFileNameOrNumber);
+  FileLayer& layer = Layer();
+  if (IsRecordMode(mode) && layer.last_record_file != nullptr && dos_name == layer.last_record_name) {
+    CutBeforeUse(*layer.last_record_file);
+    c.mode = mode;
+    c.record_length = record_length;
+    c.file = layer.last_record_file;
+    c.open = true;
+    return true;
+  }
 
   const ResolvedName name = Resolve(dos_name);
   const std::string& host = name.host;
@@ -598,6 +643,10 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   }
   if (!ok) return false;
   if (!name.exists && mode != FileMode::kInput) RememberCreatedFile(dos_name, host);
+  if (IsRecordMode(mode)) {
+    layer.last_record_name = dos_name;
+    layer.last_record_file = fresh.file;
+  }
   fresh.open = true;
   c = std::move(fresh);
   if (old_length > 0) ArmCut(c, old_length);
@@ -694,9 +743,7 @@ bool GetRecord(int channel, int64_t record_number, void* buffer, size_t length) 
   // Read aside first so a failed read leaves the caller's buffer as it was.
   static thread_local std::vector<char> scratch;
   scratch.resize(length);
-  ssize_t n = ReadAt(c->file->fd, scratch.data(), length, offset);
-  if (n < 0) return Fail(TransferFailureCode(errno));
-  std::memset(scratch.data() + n, 0, length - static_cast<size_t>(n));
+  if (!ReadRecordBytes(*c->file, scratch.data(), length, offset)) return Fail(TransferFailureCode(errno));
   std::memcpy(buffer, scratch.data(), length);
   if (c->mode == FileMode::kBinary) c->offset = offset + static_cast<int64_t>(length);
   return true;
@@ -770,6 +817,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
   // goes; a cached descriptor goes when it holds a deleted file, whatever
   // path it was cached under.
   layer.names.clear();
+  ForgetLastRecordFile();
   for (const std::string& host : matches) {
     struct stat st;
     const bool known = stat(host.c_str(), &st) == 0;
@@ -786,6 +834,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
 
 void ForgetFileCaches() {
   CutEveryFile();
+  ForgetLastRecordFile();
   Layer().descriptors.clear();
   Layer().names.clear();
 }

@@ -256,6 +256,69 @@ TEST_F(FilesTest, TextAndRecordChannelsOnOneFileKeepTheirPositions) {
   EXPECT_TRUE(faults_->empty());
 }
 
+// Records read again and again are read out of memory; they still show
+// every write, through any channel, and the end of the file where it is.
+TEST_F(FilesTest, RecordReadsSeeEveryWriteHoweverOftenTheyAreRead) {
+  constexpr int kLength = 100;
+  constexpr int kRecords = 200;
+  Write("MANY.DAT", std::string(kRecords * kLength, 'a'));
+  ASSERT_TRUE(OpenFile("MANY.DAT", 1, FileMode::kRandom, kLength));
+  ASSERT_TRUE(OpenFile("MANY.DAT", 2, FileMode::kAppend));
+  std::string buf(kLength, '\0');
+  for (int r = 1; r <= kRecords; ++r) {
+    GetRecord(1, r, buf.data(), kLength);
+    ASSERT_EQ(buf, std::string(kLength, 'a')) << r;
+    const std::string mine(kLength, static_cast<char>('b' + r % 20));
+    PutRecord(1, r, mine.data(), kLength);
+    GetRecord(1, r, buf.data(), kLength);
+    ASSERT_EQ(buf, mine) << r;
+  }
+  // Past the end, then written there by records and by the text channel
+  // (which goes on where the file ended when it was opened).
+  GetRecord(1, kRecords + 5, buf.data(), kLength);
+  EXPECT_EQ(buf, std::string(kLength, '\0'));
+  PutRecord(1, kRecords + 5, std::string(kLength, 'z').data(), kLength);
+  GetRecord(1, kRecords + 5, buf.data(), kLength);
+  EXPECT_EQ(buf, std::string(kLength, 'z'));
+  WriteText(2, std::string(kLength, 'y'), false);
+  GetRecord(1, kRecords + 1, buf.data(), kLength);
+  EXPECT_EQ(buf, std::string(kLength, 'y'));
+  for (int pass = 0; pass < 100; ++pass) GetRecord(1, kRecords + 3, buf.data(), kLength);  // the view is taken again
+  EXPECT_EQ(buf, std::string(kLength, '\0'));
+  GetRecord(1, kRecords + 5, buf.data(), kLength);
+  EXPECT_EQ(buf, std::string(kLength, 'z'));
+  EXPECT_TRUE(faults_->empty());
+}
+
+// A file cut shorter behind the layer's back (as another program may) reads
+// as zero bytes past its new end, like any record past the end.
+TEST_F(FilesTest, ARecordFileCutShorterReadsAsZerosPastItsEnd) {
+  constexpr int kLength = 4096;
+  Write("CUT.DAT", std::string(16 * kLength, 'c'));
+  ASSERT_TRUE(OpenFile("CUT.DAT", 1, FileMode::kRandom, kLength));
+  std::string buf(kLength, '\0');
+  for (int i = 0; i < 16; ++i) GetRecord(1, 1 + i, buf.data(), kLength);
+  ASSERT_EQ(truncate(Path("CUT.DAT").c_str(), kLength), 0);
+  EXPECT_TRUE(GetRecord(1, 1, buf.data(), kLength));
+  EXPECT_EQ(buf, std::string(kLength, 'c'));
+  for (int r : {2, 9, 16}) {
+    buf.assign(kLength, 'x');
+    EXPECT_TRUE(GetRecord(1, r, buf.data(), kLength));
+    EXPECT_EQ(buf, std::string(kLength, '\0')) << r;
+  }
+  EXPECT_TRUE(faults_->empty());
+  // A bus error that is no such read still ends the program as it would have.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    raise(SIGBUS);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS);
+}
+
 TEST_F(FilesTest, AppendStartsAtACtrlZNearTheEnd) {
   // Within the last 128 bytes: writing starts at the first such Ctrl-Z.
   Write("Z.TXT", "keep\r\n\x1a\x1ajunk");
