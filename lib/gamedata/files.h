@@ -18,9 +18,13 @@
 //
 // Inside, descriptors are kept open across Close/Open of the same file and
 // name lookups are cached, so reopening a record file for every record costs
-// about a seek and a read; the bytes on disk and the failure codes are those
-// of the old layer. The caches are trusted without another look at the disk:
-// a file that another program changes (an outside command) is seen afresh
+// no look at the disk; a file read record by record is read through a view of
+// the page cache (file_view.h). Every write goes to the disk at once, so the
+// bytes on disk and the failure codes are those of the old layer, except that
+// text output over an existing file cuts off the old rest when the channel
+// closes (or anything looks at the file first) rather than at the opening.
+// The caches are trusted without another look at the disk: a file that
+// another program deletes or replaces (an outside command) is seen afresh
 // only after ForgetFileCaches, which RunCommandLine calls.
 #ifndef KAVRO_GAMEDATA_FILES_H_
 #define KAVRO_GAMEDATA_FILES_H_
