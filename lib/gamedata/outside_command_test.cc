@@ -1,11 +1,14 @@
 #include "lib/gamedata/outside_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "lib/gamedata/failure.h"
+#include "lib/gamedata/files.h"
+#include "platform/screen.h"
 #include "tests/testing.h"
 
 namespace kavro {
@@ -47,6 +50,44 @@ TEST_F(OutsideCommandTest, AMissingProgramFileFailsWith53) {
   ASSERT_EQ(faults->size(), 1u);
   EXPECT_EQ((*faults)[0].code, kFileNotFound);
   EXPECT_EQ((*faults)[0].step, 104);
+}
+
+// What the command finds: the files as the open channels left them, and the
+// screen's text ahead of its own output.
+TEST_F(OutsideCommandTest, TheCommandSeesFilesAndScreenAsTheProgramLeftThem) {
+  Write("look.sh", "#!/bin/sh\ncd \"$(dirname \"$0\")\"\ncp OLD.TXT seen\necho command\n");
+  chmod(Path("look.sh").c_str(), 0755);
+  setenv("COMSPEC", Path("look.sh").c_str(), 1);
+  Write("OLD.TXT", std::string(300, 'o'));
+  ASSERT_TRUE(OpenFile("OLD.TXT", 1, FileMode::kOutput));
+  WriteText(1, "new");
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(pipe_fds[1], STDOUT_FILENO);
+  Screen& screen = Screen::Get();
+  screen.SetOutput(ScreenOutput::kPlain);
+  std::string printed;
+  for (int i = 1; i <= 200; ++i) {
+    screen.Print(std::to_string(i), true);
+    printed += std::to_string(i) + "\n";
+  }
+  const bool ran = RunCommandLine("LOOK");
+  screen.SetOutput(ScreenOutput::kNone);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(pipe_fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Read("seen"), "new\r\n");
+  EXPECT_EQ(out, printed + "command\n");
+  CloseAllFiles();
 }
 
 }  // namespace
