@@ -52,8 +52,8 @@ struct Descriptor {
   bool writable = false;
   dev_t device = 0;
   ino_t inode = 0;
-  int64_t length_at_open = -1;
-  FileView view;
+  int64_t length_at_open = -1;  // from the opening's fstat
+  FileView view;                 // record reads, once the file is read often
   int record_reads = 0;
   int reads_past_view = 0;
   Descriptor() = default;
@@ -115,7 +115,6 @@ struct FileLayer {
   std::string last_record_name;
   DescriptorRef last_record_file;
 };
-
 
 FileLayer& Layer() {
   static FileLayer layer;
