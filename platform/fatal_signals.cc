@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<int, 11> kFatalSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
                                                SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
                                                SIGILL,  SIGPIPE, SIGALRM};
-constexpr size_t kMostRestorers = 4;
+constexpr size_t kMostRestorers = 8;  // keyboard, serial, files, screen, and room
 
 struct Restorers {
   std::array<void (*)(), kMostRestorers> list{};
