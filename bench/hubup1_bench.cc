@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "hub/apply/change_layout.h"
 #include "lib/gamedata/records.h"
 
@@ -50,18 +51,14 @@ struct ChangeScale {
 };
 constexpr ChangeScale kScales[] = {{"x0.5", 0.05}, {"x1", 0.10}, {"x2", 0.20}};
 
-void Put16(std::string& b, size_t at, int v) {
-  const int16_t x = static_cast<int16_t>(v);
-  std::memcpy(&b[at], &x, 2);
-}
+using bench::Put16;
+using bench::Spawn;
+using bench::WriteFile;
+
 void Put32(std::string& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
 void PutName(std::string& b, size_t at, const std::string& name) {
   b[at] = static_cast<char>(name.size());
   b.replace(at + 1, name.size(), name);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void WriteScript(const std::string& path, const std::string& body) {
@@ -154,28 +151,9 @@ std::vector<int> WriteChanges(const std::string& dir, double fraction) {
   return {sectors, ports, planets, ships, users, corps};
 }
 
-void Spawn(const std::string& dir, const std::vector<std::string>& argv, const std::string& comspec) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (!comspec.empty()) setenv("COMSPEC", comspec.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
 double TimeIt(const std::string& dir, const std::vector<std::string>& argv, const std::string& comspec) {
   const auto start = std::chrono::steady_clock::now();
-  Spawn(dir, argv, comspec);
+  Spawn(dir, argv, comspec.empty() ? std::vector<std::string>{} : std::vector<std::string>{"COMSPEC=" + comspec});
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
@@ -52,14 +53,9 @@ constexpr WorldSize kWorlds[] = {
 };
 constexpr int kChangedPercent = 10;
 
-void Put16(std::string& b, size_t at, int v) {
-  const int16_t x = static_cast<int16_t>(v);
-  std::memcpy(&b[at], &x, 2);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using bench::Put16;
+using bench::Spawn;
+using bench::WriteFile;
 
 // Live and baseline bytes of one kind: `count` entities after record 1.
 struct KindFiles {
@@ -138,26 +134,6 @@ double Median(int repetitions, const std::function<void()>& work) {
   for (int i = 0; i < repetitions; ++i) times.push_back(Milliseconds(work));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-// Runs a program with stdout and stderr on /dev/null and waits for it.
-void Spawn(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
 }
 
 void ScanInProcess(const std::string& dir) {

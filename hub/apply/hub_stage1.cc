@@ -17,13 +17,10 @@ namespace kavro {
 
 namespace {
 
-std::function<void(const Fault&)> CreateZeroFile(std::string_view name,
-                                                 std::initializer_list<size_t> pieces) {
-  std::vector<size_t> sizes(pieces);
-  return [name, sizes](const Fault&) {
-    CloseFile(kRecordChannel);
-    if (!OpenFile(name, kRecordChannel, FileMode::kOutput)) return;
-    for (size_t size : sizes) WriteText(kRecordChannel, std::string(size, '\0'), false);
+template <size_t... kPieces>
+std::function<void(const Fault&)> CreateZeroFile(std::string_view name) {
+  return [name](const Fault&) {
+    CreateZeroFilledFile(name, {kPieces...});
     CloseFile(kRecordChannel);
   };
 }
@@ -65,11 +62,11 @@ FailureRules UnexpectedErrorHandler() {
       {AtStep(kStepMissingFiles), RuleOutcome::kEnd, 0,
        PrintLine(std::string(kMissingGameFilesMessage), true)},
       {AtStep(kStepSkarvani), RuleOutcome::kResume, kStepAliens,
-       CreateZeroFile(kSkarvaniFile, {kAlienFileLength})},
+       CreateZeroFile<kCreatedAuxiliaryFileLength>(kSkarvaniFile)},
       {AtStep(kStepAliens), RuleOutcome::kResume, kStepUserIO,
-       CreateZeroFile(kAliensFile, {kAlienFileLength})},
+       CreateZeroFile<kCreatedAuxiliaryFileLength>(kAliensFile)},
       {AtStep(kStepUserIO), RuleOutcome::kResume, kStepUnpack,
-       CreateZeroFile(kUserIOCreateName, {kUserIOFirstPiece, kUserIOSecondPiece})},
+       CreateZeroFile<kUserIOFirstPiece, kUserIOSecondPiece>(kUserIOCreateName)},
       {InAdmission, RuleOutcome::kResume, kStepHandOver, [](const Fault&) { StageFlag() = 0; }},
       {MissingInSettingsOrReads, RuleOutcome::kSkip, 0, ClearScreen},
       {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(true)},

@@ -63,7 +63,6 @@ inline constexpr std::string_view kSkarvaniFile = "Skarvani.dat";
 inline constexpr std::string_view kAliensFile = "aliens.dat";
 inline constexpr std::string_view kUserIOCheckName = "USER.IO";
 inline constexpr std::string_view kUserIOCreateName = "user.io";
-constexpr size_t kAlienFileLength = 4180;    // 55 zero records of 76 bytes
 constexpr size_t kUserIOFirstPiece = 26500;  // 500 zero records of 93 bytes,
 constexpr size_t kUserIOSecondPiece = 20000; // written in two pieces
 inline constexpr std::string_view kUnpackCommand = "UNCOMP ZIP ";

@@ -86,6 +86,14 @@ void WriteGameConfig() {
   PutRecord(kRecordChannel, kGameConfigRecord, Game().config.data(), kGameConfigRecordLength);
 }
 
+void CreateZeroFilledFile(std::string_view name, std::initializer_list<size_t> pieces) {
+  CloseFile(kRecordChannel);
+  if (!OpenFile(name, kRecordChannel, FileMode::kOutput)) return;
+  for (size_t piece : pieces) {
+    if (!WriteText(kRecordChannel, std::string(piece, '\0'), false)) return;
+  }
+}
+
 void ReadGameConfig() {
   CloseFile(kRecordChannel);
   if (!OpenFile(kGameConfigFileName, kRecordChannel, FileMode::kRandom,

@@ -8,6 +8,7 @@
 #ifndef KAVRO_GAMEDATA_GAME_FILES_H_
 #define KAVRO_GAMEDATA_GAME_FILES_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,16 @@ std::string PascalToText(std::string_view text);
 // Proves the seven game files exist (opened for input on channel 1, in a
 // fixed order); the first missing one fails with code 53, under step 1010.
 void CheckGameFilesPresent();
+
+// aliens.dat and Skarvani.dat as the stage-one programs create a missing one:
+// 55 zero records of 76 bytes.
+constexpr size_t kCreatedAuxiliaryRecords = 55;
+constexpr size_t kCreatedAuxiliaryFileLength = kCreatedAuxiliaryRecords * kAlienRecordLength;
+
+// Creates `name` for output on channel 1 (emptying it) and writes each piece
+// as that many zero bytes, no line end; channel 1 is left open. How the stage
+// programs create a missing aliens.dat, Skarvani.dat or User.IO.
+void CreateZeroFilledFile(std::string_view name, std::initializer_list<size_t> pieces);
 
 // Record 1 of zmcfig.dat into Game().config (missing file: created, counts 0).
 void ReadGameConfig();

@@ -23,12 +23,8 @@ int& CollectStarts() {
 }
 
 std::function<void(const Fault&)> CreateZeroFile(std::string_view name) {
-  return [name](const Fault&) {
-    CloseFile(kRecordChannel);
-    if (!OpenFile(name, kRecordChannel, FileMode::kOutput)) return;
-    // Left open: the step resumed at closes channel 1 first.
-    WriteText(kRecordChannel, std::string(kCreatedFileLength, '\0'), false);
-  };
+  // Left open: the step resumed at closes channel 1 first.
+  return [name](const Fault&) { CreateZeroFilledFile(name, {kCreatedAuxiliaryFileLength}); };
 }
 
 bool RestartAllowed(const Fault& fault) {

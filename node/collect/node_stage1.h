@@ -42,7 +42,6 @@ constexpr int kMaxStep104Restarts = 3;
 
 inline constexpr std::string_view kSkarvaniFile = "Skarvani.dat";
 inline constexpr std::string_view kAliensFile = "aliens.dat";
-constexpr size_t kCreatedFileLength = 4180;  // 55 zero records of 76 bytes
 inline constexpr std::string_view kIdFile = "ID";
 inline constexpr std::string_view kDeleteAsdCommand = "if exist KAVRO.ASD DEL KAVRO.ASD";
 inline constexpr std::string_view kDeleteArvCommand = "if exist KAVRO.ARV DEL KAVRO.ARV";

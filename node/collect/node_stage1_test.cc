@@ -184,15 +184,15 @@ TEST_F(NodeStage1Test, TooFewSettingsKeepTheItemsRead) {
 TEST_F(NodeStage1Test, MissingSkarvaniAndAliensAreCreatedAsZeroBytes) {
   std::remove(Path("Skarvani.dat").c_str());
   Run();
-  EXPECT_EQ(Read("Skarvani.dat"), std::string(kCreatedFileLength, '\0'));
+  EXPECT_EQ(Read("Skarvani.dat"), std::string(4180, '\0'));
   EXPECT_EQ(Read("aliens.dat"), "a");
 
   ResetNodeStage1();
   std::remove(Path("Skarvani.dat").c_str());
   std::remove(Path("aliens.dat").c_str());
   Run();
-  EXPECT_EQ(Read("Skarvani.dat"), std::string(kCreatedFileLength, '\0'));
-  EXPECT_EQ(Read("aliens.dat"), std::string(kCreatedFileLength, '\0'));
+  EXPECT_EQ(Read("Skarvani.dat"), std::string(4180, '\0'));
+  EXPECT_EQ(Read("aliens.dat"), std::string(4180, '\0'));
   EXPECT_EQ(Screen1(), "unexpected Error:  53 at line:  104");
 }
 
