@@ -10,7 +10,7 @@
 #include "outside/host_files.h"
 #include "outside/member_names.h"
 #include "outside/package_files.h"
-#include "outside/site_id.h"
+#include "outside/id_file.h"
 #include "outside/zip_archive.h"
 #include "platform/dos_path.h"
 

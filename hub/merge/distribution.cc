@@ -1,6 +1,6 @@
 #include "hub/merge/distribution.h"
 
-#include "hub/router/site_name.h"
+#include "platform/site_id.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
@@ -24,7 +24,7 @@ std::string RecipientHomeSite(const MessageRecord& message) {
 
 void OpenSiteFile(std::string_view site) {
   CloseFile(kSiteFileChannel);
-  if (!IsPlainSiteExtension(site)) {
+  if (!IsPlainSiteId(site)) {
     Raise(kBadFileName);
     return;
   }

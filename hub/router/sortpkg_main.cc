@@ -15,7 +15,7 @@
 // "unresolved error". Neither resumes.
 #include <string>
 
-#include "hub/router/site_name.h"
+#include "platform/site_id.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/net_config.h"
@@ -71,7 +71,7 @@ std::string ReadIdentifier() {
   CloseFile(kIdChannel);
   // The identifier becomes a file name and part of a command line: refuse
   // one that is not a plain extension, as if the ID could not be read.
-  if (!IsPlainSiteExtension(id)) Raise(kBadFileName);
+  if (!IsPlainSiteId(id)) Raise(kBadFileName);
   return id;
 }
 

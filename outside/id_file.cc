@@ -1,7 +1,8 @@
-#include "outside/site_id.h"
+#include "outside/id_file.h"
 
 #include "outside/host_files.h"
 #include "platform/dos_path.h"
+#include "platform/site_id.h"
 
 namespace kavro {
 
@@ -9,21 +10,8 @@ namespace {
 
 constexpr std::string_view kLineEnds = "\r\n\x1a";
 constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kSiteIdPunctuation = "_-$";
-
-bool IsAsciiAlnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 }  // namespace
-
-bool IsPlainSiteId(std::string_view site) {
-  if (site.empty() || site.size() > kMaxSiteIdLength) return false;
-  for (char c : site) {
-    if (!IsAsciiAlnum(c) && kSiteIdPunctuation.find(c) == std::string_view::npos) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> ReadSiteId(std::string& problem) {
   std::string text;

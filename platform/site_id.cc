@@ -1,4 +1,4 @@
-#include "hub/router/site_name.h"
+#include "platform/site_id.h"
 
 namespace kavro {
 
@@ -15,8 +15,8 @@ bool IsExtensionCharacter(char c) {
 
 }  // namespace
 
-bool IsPlainSiteExtension(std::string_view site) {
-  if (site.empty() || site.size() > kMaxSiteExtensionLength) return false;
+bool IsPlainSiteId(std::string_view site) {
+  if (site.empty() || site.size() > kMaxSiteIdLength) return false;
   for (char c : site) {
     if (!IsExtensionCharacter(c)) return false;
   }

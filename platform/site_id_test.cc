@@ -1,4 +1,4 @@
-#include "hub/router/site_name.h"
+#include "platform/site_id.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 namespace kavro {
 namespace {
 
-TEST(SiteNameTest, OnlyPlainExtensionsAreTaken) {
+TEST(SiteIdTest, OnlyPlainExtensionsAreTaken) {
   for (std::string site : {"B00", "N01", "a", "X9", "_-~", "$#@"}) {
-    EXPECT_TRUE(IsPlainSiteExtension(site)) << site;
+    EXPECT_TRUE(IsPlainSiteId(site)) << site;
   }
   for (std::string site :
        {std::string(""), std::string("ABCD"), std::string("N 1"), std::string(" N1"),
@@ -18,7 +18,7 @@ TEST(SiteNameTest, OnlyPlainExtensionsAreTaken) {
         std::string(">X"), std::string("<X"), std::string("*"), std::string("?"),
         std::string("C:"), std::string("%P%"), std::string("A&B"), std::string("A;B"),
         std::string("A\tB"), std::string("\xe9")}) {
-    EXPECT_FALSE(IsPlainSiteExtension(site)) << site;
+    EXPECT_FALSE(IsPlainSiteId(site)) << site;
   }
 }
 
