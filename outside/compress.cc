@@ -11,6 +11,7 @@
 #include "outside/id_file.h"
 #include "outside/zip_archive.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace kavro {
 
@@ -55,7 +56,7 @@ std::string MessagesOfWaitingReply(const std::string& reply) {
     plan.members.push_back({member, scratch});
     std::string bytes;
     if (ExtractMembers(reader, plan, error)) ReadHostFile(scratch, bytes);
-    ::unlink(scratch.c_str());
+    env::Unlink(scratch.c_str());
     return bytes;
   }
   return "";
@@ -69,13 +70,13 @@ std::string MessagesOfWaitingReply(const std::string& reply) {
 void ClearCopyOfIdInPlaceOfStaging(const std::string& staging) {
   std::string copy, id;
   if (!HostIsFile(staging) || !ReadHostFile(staging, copy)) return;
-  if (ReadHostFile(HostPath(kIdFileName), id) && copy == id) ::unlink(staging.c_str());
+  if (ReadHostFile(HostPath(kIdFileName), id) && copy == id) env::Unlink(staging.c_str());
 }
 
 int StageNodeFiles() {
   std::string staging = HostPath(kStagingDirName);
   ClearCopyOfIdInPlaceOfStaging(staging);
-  if (!HostIsDirectory(staging) && ::mkdir(staging.c_str(), 0777) != 0) {
+  if (!HostIsDirectory(staging) && env::MakeDirectory(staging.c_str(), 0777) != 0) {
     PrintConsoleLine("Unable to create directory " + std::string(kStagingDirName));
     return 1;
   }
@@ -114,11 +115,11 @@ int PackNodePackage(std::string_view transfer_dir) {
     PrintConsoleLine("Cannot write " + package_name + ": " + error);
     return 1;
   }
-  for (const ZipInput& input : inputs) ::unlink(input.host_path.c_str());
+  for (const ZipInput& input : inputs) env::Unlink(input.host_path.c_str());
   if (carries_new_players) {
     // Its players travel in the package now; keeping it would send them twice.
     std::string new_players = HostPath(kNewPlayersFile);
-    if (HostIsFile(new_players)) ::unlink(new_players.c_str());
+    if (HostIsFile(new_players)) env::Unlink(new_players.c_str());
   }
   PrintConsoleLine("Packed " + std::to_string(inputs.size()) + " file(s) into " + package_name);
   return 0;
@@ -162,14 +163,14 @@ int PackHubReply(std::string_view transfer_dir) {
 
   std::string error;
   const bool written = WriteZipArchive(reply, inputs, error);
-  ::unlink(joined_path.c_str());
+  env::Unlink(joined_path.c_str());
   if (!written) {
     PrintConsoleLine("Cannot write " + reply_name + ": " + error);
     return 1;
   }
   // The node's messages now travel in this reply; filed again they would
   // reach it at every exchange.
-  if (has_messages && ::truncate(messages.c_str(), 0) != 0) {
+  if (has_messages && env::TruncatePath(messages.c_str(), 0) != 0) {
     PrintConsoleLine("Cannot empty " + std::string(kSiteMessagesPrefix) + *site);
   }
   PrintConsoleLine("Packed the reply for " + *site + " into " + reply_name);

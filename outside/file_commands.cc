@@ -11,6 +11,7 @@
 #include "outside/command_line.h"
 #include "outside/host_files.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace kavro {
 
@@ -59,7 +60,7 @@ int RunDel(std::string_view arguments) {
   }
   int result = 0;
   for (const std::string& file : files) {
-    if (::unlink(file.c_str()) != 0) {
+    if (env::Unlink(file.c_str()) != 0) {
       PrintConsoleLine(kAccessDenied);
       result = 1;
     }
@@ -90,8 +91,9 @@ int RunRen(std::string_view arguments) {
   }
   std::string target = dir + "/" + new_name;
   if (target == source) return 0;
-  int flags = existing.empty() ? RENAME_NOREPLACE : 0;
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+  const int renamed = existing.empty() ? env::RenameNoReplace(source.c_str(), target.c_str())
+                                       : env::Rename(source.c_str(), target.c_str());
+  if (renamed != 0) {
     PrintConsoleLine(kDuplicateOrNotFound);
     return 1;
   }
@@ -101,7 +103,7 @@ int RunRen(std::string_view arguments) {
 int RunMd(std::string_view arguments) {
   auto args = Arguments(arguments, 1);
   if (!args) return 1;
-  if (::mkdir(HostPath(args->front()).c_str(), 0777) != 0) {
+  if (env::MakeDirectory(HostPath(args->front()).c_str(), 0777) != 0) {
     PrintConsoleLine(kCannotMakeDirectory);
     return 1;
   }
@@ -112,7 +114,7 @@ int RunRd(std::string_view arguments) {
   auto args = Arguments(arguments, 1);
   if (!args) return 1;
   std::string host = HostPath(args->front());
-  if (!HostIsDirectory(host) || ::rmdir(host.c_str()) != 0) {
+  if (!HostIsDirectory(host) || env::RemoveDirectory(host.c_str()) != 0) {
     PrintConsoleLine(kCannotRemoveDirectory);
     return 1;
   }

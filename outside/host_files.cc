@@ -9,20 +9,20 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/env.h"
+
 namespace kavro {
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
+// The console is no file of the exchange: its lines bypass the change layer.
+void WriteConsole(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
 }
 
 mode_t NewFileMode() {
@@ -52,7 +52,7 @@ bool EqualsCaseBlind(std::string_view a, std::string_view b) {
 void PrintConsoleLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  WriteAll(STDOUT_FILENO, line);
+  WriteConsole(line);
 }
 
 bool ReadHostFile(const std::string& host_path, std::string& out) {
@@ -148,7 +148,7 @@ ReplacingFile::ReplacingFile(std::string final_host_path) : final_path_(std::mov
   std::string pattern = HostDirectoryOf(final_path_) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+  fd_ = env::MakeTemporary(buf.data(), O_CLOEXEC);
   if (fd_ < 0) return;
   temp_path_ = buf.data();
   // The new file keeps the permissions and, where allowed, the owner of the
@@ -165,13 +165,24 @@ ReplacingFile::ReplacingFile(std::string final_host_path) : final_path_(std::mov
 
 ReplacingFile::~ReplacingFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+  if (!committed_ && !temp_path_.empty()) env::Unlink(temp_path_.c_str());
 }
 
 bool ReplacingFile::Write(std::string_view bytes) {
   if (!ok_ || fd_ < 0) return false;
-  if (!WriteAll(fd_, bytes)) ok_ = false;
+  if (!env::WriteAll(fd_, bytes.data(), bytes.size())) ok_ = false;
   return ok_;
+}
+
+bool ReplacingFile::WriteAt(std::string_view bytes, int64_t offset) {
+  if (!ok_ || fd_ < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = env::PWrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n <= 0) return ok_ = false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
 }
 
 bool ReplacingFile::Close() {
@@ -187,7 +198,7 @@ bool ReplacingFile::Close() {
 
 bool ReplacingFile::Commit() {
   if (!Close()) return false;
-  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+  if (env::Rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     ok_ = false;
     return false;
   }

@@ -4,6 +4,7 @@
 #ifndef KAVRO_OUTSIDE_HOST_FILES_H_
 #define KAVRO_OUTSIDE_HOST_FILES_H_
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -62,7 +63,8 @@ class ReplacingFile {
   bool ok() const { return ok_; }
   const std::string& final_path() const { return final_path_; }
   const std::string& temp_path() const { return temp_path_; }
-  bool Write(std::string_view bytes);
+  bool Write(std::string_view bytes);              // after what was written so far
+  bool WriteAt(std::string_view bytes, int64_t offset);
   void SetModificationTime(timespec when) { mtime_ = when; }
   bool Close();   // finishes writing; the file stays under its temporary name
   bool Commit();  // closes when still open, then renames into place

@@ -15,6 +15,7 @@
 #include "outside/host_files.h"
 #include "outside/program_search.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 #include "platform/process.h"
 
 namespace kavro {
@@ -124,7 +125,7 @@ class ScopedDescriptor {
 int OpenOutput(const Redirections& r) {
   if (IsNullDevice(*r.output)) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (r.append ? O_APPEND : O_TRUNC);
-  return ::open(HostPath(*r.output).c_str(), flags, 0666);
+  return env::Open(HostPath(*r.output).c_str(), flags, 0666);
 }
 
 int OpenInput(const Redirections& r) {

@@ -13,6 +13,7 @@
 #include "outside/id_file.h"
 #include "outside/zip_archive.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace kavro {
 
@@ -74,7 +75,7 @@ std::string EnterDirectory(const std::string& host_dir, const std::string& name)
   std::string path = host_dir + "/" + (existing.empty() ? name : existing);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? path : "";
-  return ::mkdir(path.c_str(), 0777) == 0 ? path : "";
+  return env::MakeDirectory(path.c_str(), 0777) == 0 ? path : "";
 }
 
 // The host target of a member below `target_dir`, its directories made;
@@ -103,7 +104,7 @@ int TakeInFiledPackage() {
     // Every spelling of it: HostPath finds one at a time.
     for (;;) {
       std::string stale = HostPath(name);
-      if (!HostIsFile(stale) || ::unlink(stale.c_str()) != 0) break;
+      if (!HostIsFile(stale) || env::Unlink(stale.c_str()) != 0) break;
     }
   }
   std::optional<FiledPackage> package = OldestFiledPackage();
@@ -123,7 +124,7 @@ int TakeInFiledPackage() {
     PrintConsoleLine("Cannot unpack " + package_name + ": " + error + "; it stays filed");
     return 1;
   }
-  ::unlink(package->host_path.c_str());
+  env::Unlink(package->host_path.c_str());
   PrintConsoleLine("Took in " + package_name + ": " + std::to_string(plan.members.size()) + " file(s)");
   return 0;
 }
@@ -158,7 +159,7 @@ int TakeInHubReply(std::string_view transfer_dir) {
     return no_reply("Cannot unpack " + reply_name + ": " + error);
   }
   if (!PlanHasTarget(plan, kReplyMessagesMember)) WriteEmptyHostFile(hub_messages);
-  ::unlink(reply.c_str());
+  env::Unlink(reply.c_str());
   PrintConsoleLine("Took in " + reply_name + ": " + std::to_string(plan.members.size()) + " file(s)");
   return 0;
 }

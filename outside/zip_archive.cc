@@ -4,6 +4,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "outside/host_files.h"
 
 namespace kavro {
@@ -109,21 +112,104 @@ bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& 
   return true;
 }
 
+namespace {
+
+// The archive file that libzip writes, as a source of its own: every byte
+// goes through the change layer (platform/env.h) into a file that takes the
+// archive's name only once the archive is whole.
+class ArchiveSink {
+ public:
+  explicit ArchiveSink(const std::string& host_path) : file_(host_path) { zip_error_init(&error_); }
+  ~ArchiveSink() { zip_error_fini(&error_); }
+  bool ok() const { return file_.ok(); }
+  bool committed() const { return committed_; }
+
+  static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<ArchiveSink*>(self)->Handle(data, length, command);
+  }
+
+ private:
+  zip_int64_t Fail(int zip_code) {
+    zip_error_set(&error_, zip_code, errno);
+    return -1;
+  }
+
+  zip_int64_t Seek(void* data, zip_uint64_t length) {
+    auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+    if (args == nullptr) return -1;
+    int64_t base = 0;
+    if (args->whence == SEEK_CUR) base = position_;
+    if (args->whence == SEEK_END) base = size_;
+    const int64_t target = base + args->offset;
+    if (target < 0) return Fail(ZIP_ER_INVAL);
+    position_ = target;
+    return 0;
+  }
+
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT:
+        // A new archive: there is nothing to read, as of a missing file.
+        zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_BEGIN_WRITE:
+        position_ = size_ = 0;
+        return 0;
+      case ZIP_SOURCE_WRITE: {
+        std::string_view bytes(static_cast<const char*>(data), static_cast<size_t>(length));
+        if (!file_.WriteAt(bytes, position_)) return Fail(ZIP_ER_WRITE);
+        position_ += static_cast<int64_t>(length);
+        size_ = std::max(size_, position_);
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE:
+        return Seek(data, length);
+      case ZIP_SOURCE_TELL_WRITE:
+        return position_;
+      case ZIP_SOURCE_COMMIT_WRITE:
+        if (!file_.Commit()) return Fail(ZIP_ER_WRITE);
+        committed_ = true;
+        return 0;
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      default:
+        return Fail(ZIP_ER_OPNOTSUPP);
+    }
+  }
+
+  ReplacingFile file_;
+  zip_error_t error_;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace
+
 bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& inputs,
                      std::string& error) {
-  // Reserve a temporary name beside the archive; libzip writes it on close.
-  ReplacingFile reserved(host_path);
-  if (!reserved.ok()) {
+  ArchiveSink sink(host_path);
+  if (!sink.ok()) {
     error = "cannot write " + host_path;
     return false;
   }
-  int code = 0;
-  std::string temp = reserved.temp_path();
-  zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  zip_error_t open_error;
+  zip_error_init(&open_error);
+  zip_source_t* target = zip_source_function_create(ArchiveSink::Callback, &sink, &open_error);
+  zip_t* archive = target == nullptr ? nullptr : zip_open_from_source(target, ZIP_CREATE, &open_error);
   if (archive == nullptr) {
-    error = ZipErrorText(code);
+    error = zip_error_strerror(&open_error);
+    zip_error_fini(&open_error);
+    if (target != nullptr) zip_source_free(target);
     return false;
   }
+  zip_error_fini(&open_error);
   for (const ZipInput& input : inputs) {
     zip_source_t* source = input.host_path.empty()
                                ? zip_source_buffer(archive, nullptr, 0, 0)
@@ -150,7 +236,7 @@ bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& 
     zip_discard(archive);
     return false;
   }
-  if (!reserved.Commit()) {
+  if (!sink.committed()) {
     error = "cannot write " + host_path;
     return false;
   }

@@ -22,6 +22,7 @@
 #include "lib/gamedata/file_view.h"
 #include "lib/gamedata/number_text.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 #include "platform/fatal_signals.h"
 
 namespace kavro {
@@ -135,7 +136,7 @@ void CutToWritten(Channel& c) {
   c.cut_fd = -1;
   --Layer().cuts_due;
   if (c.offset < c.old_length) {
-    int ignored = ftruncate(fd, static_cast<off_t>(c.offset));
+    int ignored = env::Truncate(fd, static_cast<off_t>(c.offset));
     (void)ignored;  // a close does not fail; the next opening sees what is there
   }
 }
@@ -298,8 +299,7 @@ bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
   size_t done = 0;
   const char* in = static_cast<const char*>(buffer);
   while (done < length) {
-    ssize_t n = ::pwrite(fd, in + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = env::PWrite(fd, in + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) return false;
     if (n == 0) {
       errno = ENOSPC;
@@ -353,7 +353,7 @@ bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
     }
   }
   bool writable = true;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+  int fd = env::Open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && name.exists) {
     writable = false;
     fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -408,7 +408,7 @@ DescriptorRef WritableDescriptor(const ResolvedName& name, int64_t& length) {
       return hit->second;
     }
   }
-  const int fd = ::open(name.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+  const int fd = env::Open(name.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return nullptr;
   DescriptorRef file = MakeDescriptor(fd, true);
   length = LengthAfterCuts(*file);
@@ -429,7 +429,7 @@ bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, in
   channel.file = WritableDescriptor(name, length);
   if (channel.file == nullptr) {
     const int flags = mode == FileMode::kOutput ? (O_WRONLY | O_CREAT) : (O_RDWR | O_CREAT);
-    const int fd = ::open(name.host.c_str(), flags | O_CLOEXEC, kNewFileMode);
+    const int fd = env::Open(name.host.c_str(), flags | O_CLOEXEC, kNewFileMode);
     if (fd < 0) return Fail(OpenFailureCode(errno));
     channel.file = MakeDescriptor(fd, true);
     length = LengthAfterCuts(*channel.file);
@@ -448,7 +448,7 @@ bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, in
     channel.offset = length;
     if (ctrl_z != std::string::npos) {
       channel.offset = length - window + static_cast<int64_t>(ctrl_z);
-      if (ftruncate(fd, static_cast<off_t>(channel.offset)) != 0) return Fail(TransferFailureCode(errno));
+      if (env::Truncate(fd, static_cast<off_t>(channel.offset)) != 0) return Fail(TransferFailureCode(errno));
     }
   }
   return true;
@@ -820,7 +820,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
   for (const std::string& host : matches) {
     struct stat st;
     const bool known = stat(host.c_str(), &st) == 0;
-    if (::unlink(host.c_str()) != 0) return Fail(kPathFileAccessError);
+    if (env::Unlink(host.c_str()) != 0) return Fail(kPathFileAccessError);
     layer.descriptors.erase(host);
     if (!known) continue;
     for (auto it = layer.descriptors.begin(); it != layer.descriptors.end();) {
