@@ -135,6 +135,34 @@ bool WriteEmptyHostFile(const std::string& host_path) {
   return file.ok() && file.Commit();
 }
 
+bool AppendFileTo(ReplacingFile& out, const std::string& host_path) {
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  bool good = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      good = n == 0;
+      break;
+    }
+    if (!out.Write(std::string_view(buf, static_cast<size_t>(n)))) {
+      good = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return good;
+}
+
+bool CopyHostFile(const std::string& from, const std::string& to, CopyOptions options) {
+  ReplacingFile out(to);
+  if (auto when = ModificationTime(from)) out.SetModificationTime(*when);
+  if (options.durable) out.SetDurable();
+  return AppendFileTo(out, from) && out.Commit();
+}
+
 ReplacingFile::ReplacingFile(std::string final_host_path) : final_path_(std::move(final_host_path)) {
   // Replacing a file through a link replaces the file the link names, as an
   // overwrite in place would.
@@ -191,6 +219,7 @@ bool ReplacingFile::Close() {
     timespec times[2] = {*mtime_, *mtime_};
     ::futimens(fd_, times);
   }
+  if (ok_ && durable_ && env::SyncFile(fd_) != 0) ok_ = false;
   if (::close(fd_) != 0) ok_ = false;
   fd_ = -1;
   return ok_;
@@ -203,7 +232,14 @@ bool ReplacingFile::Commit() {
     return false;
   }
   committed_ = true;
+  if (durable_) env::SyncDirectory(HostDirectoryOf(final_path_));
   return true;
+}
+
+std::string ReplacingFile::Keep() {
+  if (!Close()) return "";
+  committed_ = true;  // the caller owns the temporary file now
+  return temp_path_;
 }
 
 }  // namespace kavro

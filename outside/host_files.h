@@ -45,6 +45,18 @@ std::optional<timespec> ModificationTime(const std::string& host_path);
 // Creates (or empties) a host file through a ReplacingFile.
 bool WriteEmptyHostFile(const std::string& host_path);
 
+class ReplacingFile;
+// Streams the bytes of a host file after what `out` holds so far; false
+// when it cannot be read or written.
+bool AppendFileTo(ReplacingFile& out, const std::string& host_path);
+
+// A byte copy of a host file that replaces `to` whole or not at all, keeping
+// the source's modification time.
+struct CopyOptions {
+  bool durable = false;  // on the disk before it takes its name
+};
+bool CopyHostFile(const std::string& from, const std::string& to, CopyOptions options = {});
+
 // Names starting with this are our own half-written files.
 constexpr std::string_view kTemporaryPrefix = ".kavro-";
 
@@ -66,8 +78,13 @@ class ReplacingFile {
   bool Write(std::string_view bytes);              // after what was written so far
   bool WriteAt(std::string_view bytes, int64_t offset);
   void SetModificationTime(timespec when) { mtime_ = when; }
+  // Forced to the disk before it takes its name (for what a commit names).
+  void SetDurable() { durable_ = true; }
   bool Close();   // finishes writing; the file stays under its temporary name
   bool Commit();  // closes when still open, then renames into place
+  // Closes and leaves the file under its temporary name for the caller to
+  // put in place (a journaled change); "" when it could not be written.
+  std::string Keep();
 
  private:
   std::string final_path_;
@@ -75,6 +92,7 @@ class ReplacingFile {
   int fd_ = -1;
   bool ok_ = false;
   bool committed_ = false;
+  bool durable_ = false;
   std::optional<timespec> mtime_;
 };
 

@@ -49,8 +49,10 @@ TEST_F(PackageTest, CompressNoStagesTheNodeFilesThatExist) {
   std::vector<std::string> staged = kChangeFiles;
   staged.push_back("ID");
   staged.push_back("Rlength.DAT");
+  staged.push_back("JOURNAL");  // what the exchange notes about its runs
   std::sort(staged.begin(), staged.end());
   EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), staged);
+  EXPECT_TRUE(Exists("KAVRO.TMP/JOURNAL/PACK.OK"));
   EXPECT_EQ(Read("KAVRO.TMP/Rlength.DAT"), "counts");
   EXPECT_EQ(Read("ZMUSER.WHT"), "ZMUSER.WHT");  // the originals stay
 }
@@ -85,7 +87,7 @@ TEST_F(PackageTest, CompressZipMakesAPackageInfoZipAccepts) {
   EXPECT_EQ(members["ID"], "B01\r\n");
   EXPECT_EQ(members["ZMSHIP.WHT"], std::string(5000, '\x07'));
   EXPECT_EQ(members.size(), 3u);
-  EXPECT_TRUE(ListDirectory(Path("KAVRO.TMP")).empty());
+  EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), std::vector<std::string>{"JOURNAL"});
   EXPECT_FALSE(Exists("NEWUSER.IO"));  // its players travel in the package
   EXPECT_EQ(Read("ZMSMF.DAT"), "kept");
 }
@@ -150,7 +152,7 @@ TEST_F(PackageTest, AReplyNotYetCollectedPassesItsMessagesOn) {
   EXPECT_EQ(reply["ZMSMF.HUB"], std::string(186, '1') + std::string(186, '2'));
   EXPECT_EQ(Read("MSG/ZMSMF.B01"), "");
   EXPECT_EQ(ListDirectory(dir_.path()),
-            (std::vector<std::string>{"ID", "KAVRRPLY.B01", "MSG", "ZMUSER.DAT"}));
+            (std::vector<std::string>{"ID", "KAVRO.TMP", "KAVRRPLY.B01", "MSG", "ZMUSER.DAT"}));
 }
 
 TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
@@ -188,11 +190,14 @@ TEST_F(PackageTest, UncompTakesTheOldestFiledPackageAndOnlyTheListedMembers) {
   EXPECT_EQ(Read("ID"), "B02\r\n");
   EXPECT_EQ(Read("ZMUSER.WHT"), std::string(2000, 'U') + "B02");
   EXPECT_FALSE(Exists("NODEUP2.OVR"));
-  EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), std::vector<std::string>{"KAVRDATA.B01"});
+  // The package waits in the run's checkpoint until its reply is packed.
+  EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), (std::vector<std::string>{"JOURNAL", "KAVRDATA.B01"}));
 
+  Run("COMPRESS", {"ZIP", "HOST"});
   Run("UNCOMP", {"ZIP"});
   EXPECT_EQ(Read("ID"), "B01\r\n");
-  EXPECT_TRUE(ListDirectory(Path("KAVRO.TMP")).empty());
+  Run("COMPRESS", {"ZIP", "HOST"});
+  EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), std::vector<std::string>{"JOURNAL"});
 }
 
 TEST_F(PackageTest, UncompRefusesMembersOutsideTheTopLevel) {
@@ -229,7 +234,11 @@ TEST_F(PackageTest, UncompSTakesTheReplyUnderExistingSpellings) {
   EXPECT_NE(r.output.find("Skipped FIX.EXE"), std::string::npos) << r.output;
   EXPECT_EQ(Read("zmuser.dat"), "hub users");
   EXPECT_EQ(Read("ZMOPENG.DAT"), "hub log");
-  EXPECT_EQ(Read("ZMSMF.HUB"), "msgs");
+  // The letters go in front of the message file here, in whole records;
+  // NODEUP3's own join then only copies it.
+  EXPECT_EQ(Read("ZMSMF.DAT"), "msgs" + std::string(182, '\0'));
+  EXPECT_EQ(Read("ZMSMF.HUB"), "");
+  EXPECT_EQ(Read("zmsmf.old"), Read("ZMSMF.DAT"));
   EXPECT_FALSE(Exists("FIX.EXE"));
   EXPECT_FALSE(Exists("ZMUSER.DAT"));  // no second spelling
   EXPECT_FALSE(Exists("XFER/KAVRRPLY.B01"));
@@ -239,6 +248,7 @@ TEST_F(PackageTest, UncompSTakesTheReplyUnderExistingSpellings) {
   EXPECT_TRUE(Exists("ZMSMF.HUB"));
   EXPECT_EQ(Read("ZMSMF.HUB"), "");
   EXPECT_EQ(Read("zmuser.dat"), "hub users");
+  EXPECT_EQ(Read("ZMSMF.DAT"), "msgs" + std::string(182, '\0'));
 }
 
 TEST_F(PackageTest, UncompSLeavesAnEmptyHubMessageFileWhenTheReplyLacksOne) {
@@ -283,7 +293,8 @@ TEST_F(PackageTest, OneExchangeEndToEnd) {
   fs::rename(Path("hub/KAVRRPLY.B01"), Path("node/KAVRRPLY.B01"));
   RunBinary("UNCOMP-s", {"ZIP"}, Path("node"));
   EXPECT_EQ(Read("node/ZMUSER.DAT"), "merged users");
-  EXPECT_EQ(Read("node/ZMSMF.HUB"), std::string(186, 'h'));
+  EXPECT_EQ(Read("node/ZMUSER.RLL"), "merged users");
+  EXPECT_EQ(Read("node/ZMSMF.DAT"), std::string(186, 'h'));
 }
 
 }  // namespace

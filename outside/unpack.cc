@@ -4,10 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/gamedata/run_journal.h"
+#include "outside/checkpoint.h"
 #include "outside/host_files.h"
+#include "outside/node_cut.h"
+#include "outside/node_intake.h"
+#include "outside/site_journal.h"
 #include "outside/member_names.h"
 #include "outside/package_files.h"
 #include "outside/id_file.h"
@@ -38,12 +45,6 @@ ExtractionPlan PlanListedMembers(const ZipReader& reader,
     plan.members.push_back({member, HostPath(*listed)});
   }
   return plan;
-}
-
-bool PlanHasTarget(const ExtractionPlan& plan, std::string_view listed_name) {
-  std::string host = HostPath(listed_name);
-  return std::any_of(plan.members.begin(), plan.members.end(),
-                     [&](const PlannedMember& p) { return p.target == host; });
 }
 
 struct FiledPackage {
@@ -99,7 +100,24 @@ std::string PlaceMember(const std::string& target_dir, const std::vector<std::st
 
 }  // namespace
 
-int TakeInFiledPackage() {
+namespace {
+
+// What a reply brings for the node.
+constexpr std::array<std::string_view, kReplyGameFiles.size() + 1> kReplyMembers = [] {
+  std::array<std::string_view, kReplyGameFiles.size() + 1> all{};
+  for (size_t i = 0; i < kReplyGameFiles.size(); ++i) all[i] = kReplyGameFiles[i];
+  all.back() = kReplyMessagesMember;
+  return all;
+}();
+
+// Files a killed run left under our temporary names in `dir`.
+void RemoveOwnTemporaries(const std::string& dir) {
+  for (const std::string& name : ListRegularFiles(dir)) {
+    if (name.rfind(kTemporaryPrefix, 0) == 0) env::Unlink((dir + "/" + name).c_str());
+  }
+}
+
+void DeleteStaleNodeFiles() {
   for (std::string_view name : kNodePackageMembers) {
     // Every spelling of it: HostPath finds one at a time.
     for (;;) {
@@ -107,37 +125,126 @@ int TakeInFiledPackage() {
       if (!HostIsFile(stale) || env::Unlink(stale.c_str()) != 0) break;
     }
   }
-  std::optional<FiledPackage> package = OldestFiledPackage();
-  if (!package) {
+}
+
+std::string FiledName(const std::string& package) {
+  return std::string(kStagingDirName) + "\\" + HostBaseName(package);
+}
+
+// The package's listed members, each read whole under a temporary name
+// beside its place in the current directory; false (named on the screen)
+// when the package cannot be read whole.
+bool ReadMembersAside(const std::string& package, const std::string& shown_name,
+                      ExtractionPlan& plan, std::vector<std::string>& aside) {
+  ZipReader reader;
+  std::string error;
+  if (!reader.Open(package, error)) {
+    PrintConsoleLine("Cannot read " + shown_name + ": " + error + "; it stays filed");
+    return false;
+  }
+  plan = PlanListedMembers(reader, kNodePackageMembers);
+  if (!ExtractMembers(reader, plan, error, &aside)) {
+    PrintConsoleLine("Cannot unpack " + shown_name + ": " + error + "; it stays filed");
+    return false;
+  }
+  return true;
+}
+
+void PutInPlace(const ExtractionPlan& plan, const std::vector<std::string>& aside,
+                const std::string& shown_name) {
+  for (size_t i = 0; i < aside.size(); ++i) {
+    env::Rename(aside[i].c_str(), plan.members[i].target.c_str());
+  }
+  PrintConsoleLine("Took in " + shown_name + ": " + std::to_string(plan.members.size()) +
+                   " file(s)");
+}
+
+// The run that took the checkpoint's package in did not finish: every file
+// it may have changed goes back, and the same package is taken in again.
+int TakeInAgain() {
+  const std::string package = CheckpointPackage();
+  const std::string shown = package.empty() ? "no package" : FiledName(package);
+  PrintConsoleLine("The last hub run did not finish: its files are put back as they were");
+  if (!RestoreCheckpoint()) {
+    PrintConsoleLine("Cannot put the files back from " + std::string(kCheckpointDir) +
+                     ": nothing taken in");
+    return 1;
+  }
+  if (package.empty()) {
     PrintConsoleLine("No filed package in " + std::string(kStagingDirName));
     return 0;
   }
-  std::string package_name = std::string(kStagingDirName) + "\\" + HostBaseName(package->host_path);
-  ZipReader reader;
-  std::string error;
-  if (!reader.Open(package->host_path, error)) {
-    PrintConsoleLine("Cannot read " + package_name + ": " + error + "; it stays filed");
+  PrintConsoleLine("Taking " + shown + " in again");
+  ExtractionPlan plan;
+  std::vector<std::string> aside;
+  if (!ReadMembersAside(package, shown, plan, aside)) return 1;
+  PutInPlace(plan, aside, shown);
+  return 0;
+}
+
+// The oldest filed package that was not applied before; one that was is
+// removed, so that its changes are not applied twice.
+std::optional<FiledPackage> OldestNewPackage() {
+  for (;;) {
+    std::optional<FiledPackage> package = OldestFiledPackage();
+    if (!package || !AppliedBefore(FiledSite(package->host_path), package->host_path)) {
+      return package;
+    }
+    PrintConsoleLine(FiledName(package->host_path) +
+                     " holds a package that was applied before: removed");
+    if (env::Unlink(package->host_path.c_str()) != 0) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int TakeInFiledPackage() {
+  FinishLastChange();
+  ClearUnfinishedCheckpoint();
+  RemoveOwnTemporaries(".");
+  DeleteStaleNodeFiles();
+  if (CheckpointTaken()) return TakeInAgain();
+
+  std::optional<FiledPackage> package = OldestNewPackage();
+  ExtractionPlan plan;
+  std::vector<std::string> aside;
+  std::string shown;
+  if (package) {
+    shown = FiledName(package->host_path);
+    if (!ReadMembersAside(package->host_path, shown, plan, aside)) package.reset();
+  }
+  // Before anything of the run changes, even when nothing is taken in: the
+  // second stage files the hub's own messages in every run.
+  if (!TakeCheckpoint(package ? package->host_path : "")) {
+    for (const std::string& temp : aside) env::Unlink(temp.c_str());
+    PrintConsoleLine("Cannot take a checkpoint in " + std::string(kJournalDir) +
+                     ": nothing taken in");
     return 1;
   }
-  ExtractionPlan plan = PlanListedMembers(reader, kNodePackageMembers);
-  if (!ExtractMembers(reader, plan, error)) {
-    PrintConsoleLine("Cannot unpack " + package_name + ": " + error + "; it stays filed");
-    return 1;
+  if (!package) {
+    if (!shown.empty()) return 1;  // it could not be read and stays filed
+    PrintConsoleLine("No filed package in " + std::string(kStagingDirName));
+    return 0;
   }
-  env::Unlink(package->host_path.c_str());
-  PrintConsoleLine("Took in " + package_name + ": " + std::to_string(plan.members.size()) + " file(s)");
+  PutInPlace(plan, aside, shown);
   return 0;
 }
 
 int TakeInHubReply(std::string_view transfer_dir) {
-  // NODEUP3 joins ZMSMF.HUB in front of the message file: a stale one would
-  // bring its messages twice, so every path leaves the reply's or an empty one.
-  std::string hub_messages = HostPath(kReplyMessagesMember);
+  FinishLastChange();
+  RemoveOwnTemporaries(".");
+  const bool cut_finished = FinishNodeCut();
+  FinishInterruptedJoin();
+  // NODEUP3 joins ZMSMF.HUB in front of the message file and puts the join
+  // in its place. The reply's letters are joined here, so ZMSMF.HUB is always
+  // left empty, and zmsmf.old is always a copy of the message file: a join
+  // that fails then still leaves the message file whole.
   auto no_reply = [&](const std::string& why) {
-    WriteEmptyHostFile(hub_messages);
+    PrepareNodeJoin();
     PrintConsoleLine(why);
     return 1;
   };
+  if (!cut_finished) return no_reply("Cannot finish the last cut of ZMSMF.DAT: no reply taken in");
   std::string problem;
   std::optional<std::string> site = ReadSiteId(problem);
   if (!site) return no_reply(problem + ": no reply taken in");
@@ -148,18 +255,20 @@ int TakeInHubReply(std::string_view transfer_dir) {
   std::string error;
   if (!reader.Open(reply, error)) return no_reply("Cannot read " + reply_name + ": " + error);
 
-  constexpr std::array<std::string_view, kReplyGameFiles.size() + 1> kReplyMembers = [] {
-    std::array<std::string_view, kReplyGameFiles.size() + 1> all{};
-    for (size_t i = 0; i < kReplyGameFiles.size(); ++i) all[i] = kReplyGameFiles[i];
-    all.back() = kReplyMessagesMember;
-    return all;
-  }();
   ExtractionPlan plan = PlanListedMembers(reader, kReplyMembers);
-  if (!ExtractMembers(reader, plan, error)) {
+  std::vector<std::string> aside;
+  if (!ExtractMembers(reader, plan, error, &aside)) {
     return no_reply("Cannot unpack " + reply_name + ": " + error);
   }
-  if (!PlanHasTarget(plan, kReplyMessagesMember)) WriteEmptyHostFile(hub_messages);
-  env::Unlink(reply.c_str());
+  JournaledChange change;
+  if (!PlanReplyIntake(plan, aside, change)) {
+    for (const std::string& temp : aside) env::Unlink(temp.c_str());
+    return no_reply("Cannot take " + reply_name + " in: the disk refused a write");
+  }
+  change.Delete(reply);
+  if (!CommitThroughJournal(change)) {
+    return no_reply("Cannot take " + reply_name + " in: the journal cannot be written");
+  }
   PrintConsoleLine("Took in " + reply_name + ": " + std::to_string(plan.members.size()) + " file(s)");
   return 0;
 }

@@ -60,7 +60,8 @@ bool ZipReader::Open(const std::string& host_path, std::string& error) {
   return true;
 }
 
-bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& error) {
+bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& error,
+                    std::vector<std::string>* aside) {
   zip_t* archive = reader.handle_->archive;
   if (archive == nullptr) {
     error = "no archive open";
@@ -69,6 +70,7 @@ bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& 
   std::vector<std::unique_ptr<ReplacingFile>> written;
   for (const PlannedMember& planned : plan.members) {
     auto out = std::make_unique<ReplacingFile>(planned.target);
+    if (aside != nullptr) out->SetDurable();  // a journaled change will name it
     if (!out->ok()) {
       error = "cannot write " + planned.target;
       return false;
@@ -103,6 +105,11 @@ bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& 
     }
     written.push_back(std::move(out));
   }
+  if (aside != nullptr) {
+    aside->clear();
+    for (auto& out : written) aside->push_back(out->Keep());
+    return true;
+  }
   for (auto& out : written) {
     if (!out->Commit()) {
       error = "cannot write " + out->final_path();
@@ -119,10 +126,13 @@ namespace {
 // archive's name only once the archive is whole.
 class ArchiveSink {
  public:
-  explicit ArchiveSink(const std::string& host_path) : file_(host_path) { zip_error_init(&error_); }
+  ArchiveSink(const std::string& host_path, bool keep_aside) : file_(host_path), keep_aside_(keep_aside) {
+    zip_error_init(&error_);
+  }
   ~ArchiveSink() { zip_error_fini(&error_); }
   bool ok() const { return file_.ok(); }
   bool committed() const { return committed_; }
+  const std::string& kept_path() const { return kept_path_; }
 
   static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     return static_cast<ArchiveSink*>(self)->Handle(data, length, command);
@@ -171,7 +181,13 @@ class ArchiveSink {
       case ZIP_SOURCE_TELL_WRITE:
         return position_;
       case ZIP_SOURCE_COMMIT_WRITE:
-        if (!file_.Commit()) return Fail(ZIP_ER_WRITE);
+        if (keep_aside_) {
+          file_.SetDurable();
+          kept_path_ = file_.Keep();
+          if (kept_path_.empty()) return Fail(ZIP_ER_WRITE);
+        } else if (!file_.Commit()) {
+          return Fail(ZIP_ER_WRITE);
+        }
         committed_ = true;
         return 0;
       case ZIP_SOURCE_ROLLBACK_WRITE:
@@ -184,6 +200,8 @@ class ArchiveSink {
   }
 
   ReplacingFile file_;
+  bool keep_aside_;
+  std::string kept_path_;
   zip_error_t error_;
   int64_t position_ = 0;
   int64_t size_ = 0;
@@ -193,8 +211,8 @@ class ArchiveSink {
 }  // namespace
 
 bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& inputs,
-                     std::string& error) {
-  ArchiveSink sink(host_path);
+                     std::string& error, std::string* aside) {
+  ArchiveSink sink(host_path, aside != nullptr);
   if (!sink.ok()) {
     error = "cannot write " + host_path;
     return false;
@@ -240,6 +258,7 @@ bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& 
     error = "cannot write " + host_path;
     return false;
   }
+  if (aside != nullptr) *aside = sink.kept_path();
   return true;
 }
 

@@ -38,7 +38,7 @@ class ZipReader {
 
  private:
   friend bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan,
-                             std::string& error);
+                             std::string& error, std::vector<std::string>* aside);
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::vector<ZipMember> members_;
@@ -54,8 +54,12 @@ struct ExtractionPlan {
 };
 
 // Extracts every planned member (see above). False, with nothing replaced,
-// when a member cannot be read whole or a target cannot be written.
-bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& error);
+// when a member cannot be read whole or a target cannot be written. With
+// `aside`, nothing is put in place either: each member is left whole under a
+// temporary name beside its target, and `aside` gets those names in the
+// plan's order, for the caller to put in place (a journaled change).
+bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& error,
+                    std::vector<std::string>* aside = nullptr);
 
 // One member of a new archive: the bytes of a host file, or an empty member
 // when `host_path` is empty.
@@ -64,9 +68,11 @@ struct ZipInput {
   std::string host_path;
 };
 
-// Writes a new archive of `inputs` to `host_path` (see above).
+// Writes a new archive of `inputs` to `host_path` (see above). With
+// `aside`, the whole archive is left under a temporary name beside
+// `host_path`, given in `aside`, for the caller to put in place.
 bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& inputs,
-                     std::string& error);
+                     std::string& error, std::string* aside = nullptr);
 
 }  // namespace kavro
 

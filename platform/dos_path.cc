@@ -198,4 +198,10 @@ bool HostIsFile(const std::string& host_path) {
   return !host_path.empty() && stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int64_t HostFileLength(const std::string& host_path) {
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 }  // namespace kavro

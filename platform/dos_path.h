@@ -13,6 +13,7 @@
 #ifndef KAVRO_PLATFORM_DOS_PATH_H_
 #define KAVRO_PLATFORM_DOS_PATH_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ bool IsPlainComponent(std::string_view component);
 // Host helpers used by the file layer and the commands.
 bool HostIsDirectory(const std::string& host_path);
 bool HostIsFile(const std::string& host_path);
+// The length of a regular file, -1 when there is none.
+int64_t HostFileLength(const std::string& host_path);
 
 }  // namespace kavro
 

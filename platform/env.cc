@@ -198,6 +198,11 @@ int Unlink(const char* path) {
   return ::unlink(path);
 }
 
+int Link(const char* from, const char* to) {
+  if (!BeforeChange(false)) return Refused<int>();
+  return Checked(::link(from, to));
+}
+
 int MakeDirectory(const char* path, mode_t mode) {
   if (!BeforeChange(true)) return Refused<int>();
   return Checked(::mkdir(path, mode));

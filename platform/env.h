@@ -46,6 +46,7 @@ int Rename(const char* from, const char* to);
 // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` is taken.
 int RenameNoReplace(const char* from, const char* to);
 int Unlink(const char* path);
+int Link(const char* from, const char* to);  // link(2)
 int MakeDirectory(const char* path, mode_t mode);
 int RemoveDirectory(const char* path);
 // Copies `length` bytes from the position of `in` to that of `out`

@@ -23,6 +23,10 @@ constexpr int kCopyLogStep = 152;
 constexpr int kPackStep = 153;
 constexpr int kLibraryStep = kUserListResultStep;  // nearest numbered statement before the library
 
+constexpr std::string_view kNotStagedMessage =
+    "Not everything for the hub could be staged in KAVRO.TMP: nothing was packed.";
+constexpr std::string_view kRunAgainMessage = "Make room on the disk and run NODEUP1 again.";
+
 constexpr int kLogChannel = 2;
 constexpr int kLogOutChannel = 3;
 
@@ -46,6 +50,14 @@ void PackForHub(const NodePackBuild& build) {
   SplitMessages(limit);
   CloseAllFiles();
   RunCommandList(build.staging_commands);
+  if (!build.cut_commands.empty()) {
+    if (!MarkStagedForCut()) {
+      Screen::Get().Print(std::string(kNotStagedMessage));
+      Screen::Get().Print(std::string(kRunAgainMessage));
+      EndRun();
+    }
+    RunCommandList(build.cut_commands);
+  }
   RunCommandLine(PackCommandLine(Settings().TransferDir()));
 }
 

@@ -24,6 +24,9 @@ struct NodePackBuild {
   std::string_view new_lines_file;  // where the log's new pieces go
   LogReader read_log;               // a whole line, or a text item
   std::span<const std::string_view> staging_commands;  // run after the split
+  // Run once the staging stands whole, before the packer; empty for the
+  // builds that keep ZMSMF.DAT whole.
+  std::span<const std::string_view> cut_commands = {};
 };
 
 // The whole run (installs the failure rules, clears the screen, ends it).

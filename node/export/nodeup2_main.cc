@@ -16,6 +16,7 @@ const NodePackBuild kCurrentBuild = {
     .new_lines_file = kNewLogLinesFileName,
     .read_log = ReadLine,
     .staging_commands = kNodeStagingCommands,
+    .cut_commands = kNodeCutCommands,
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // NODEUP2 run in a temporary game directory with a recording interpreter.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ class Nodeup2Test : public StageTest {
     WriteNfo("N01", "C:\\XFER\\");
     WriteConfig(3);
     WriteUserIO({"N01", "B00", "N02"});
+  }
+  // What NODEUP1's COMPRESS NO leaves for the second stage.
+  void WriteStagingStarted() const {
+    MakeDirectory(Path("KAVRO.TMP/JOURNAL"));
+    Write("KAVRO.TMP/JOURNAL/PACK.OK", "");
   }
 };
 
@@ -93,6 +99,8 @@ TEST_F(Nodeup2Test, StagesAndPacksWithTheseCommandLines) {
                                          {"", "COMPRESS ZIP "}}) {
     WriteSite();
     WriteNfo("N01", c.transfer_dir);
+    WriteStagingStarted();
+    Write("KAVRO.TMP/ZMSMF.OUT", "");  // what the recorded copy would have staged
     Write("commands.log", "");
     Run("NODEUP2.OVR");
     EXPECT_EQ(Commands(), (std::vector<std::string>{
@@ -104,6 +112,36 @@ TEST_F(Nodeup2Test, StagesAndPacksWithTheseCommandLines) {
                               "REN ZMSMF.IN ZMSMF.DAT",
                               c.pack_line,
                           }));
+  }
+}
+
+// The letters leave ZMSMF.DAT only when everything for the hub stands staged
+// and no write of the packing has failed.
+TEST_F(Nodeup2Test, NoCutAndNoPackingUnlessTheStagingIsWhole) {
+  struct Case {
+    const char* name;
+    bool staging_started;
+    std::string staged_letters;  // "-" for none
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a write failed since the packing began", false, std::string(186, 'x')},
+           {"the letters did not reach KAVRO.TMP", true, "-"},
+           {"only part of them did", true, std::string(100, 'x')},
+       }) {
+    SCOPED_TRACE(c.name);
+    WriteSite();
+    if (c.staging_started) WriteStagingStarted();
+    if (c.staged_letters != "-") Write("KAVRO.TMP/ZMSMF.OUT", c.staged_letters);
+    Write("ZMSMF.DAT", Message(2, 'b'));
+    Write("commands.log", "");
+    const RunResult result = Run("NODEUP2.OVR");
+    EXPECT_NE(result.output.find("nothing was packed"), std::string::npos) << result.output;
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"EXTERN", "ECHO Y | copy NEWUSER.IO KAVRO.TMP",
+                                                    "ECHO Y | copy ZMSMF.OUT KAVRO.TMP",
+                                                    "ECHO Y | copy ZMOPENG.OUT KAVRO.TMP"}));
+    EXPECT_EQ(Read("ZMSMF.DAT"), Message(2, 'b'));
+    EXPECT_FALSE(Exists("KAVRO.TMP/JOURNAL/CUT"));
+    std::filesystem::remove_all(Path("KAVRO.TMP"));
   }
 }
 
@@ -134,7 +172,7 @@ TEST_F(Nodeup2Test, SettingsFailuresEndTheRunBeforeTheSplit) {
 TEST_F(Nodeup2Test, WholeRunWithTheShippedInterpreter) {
   if (!ShippedInterpreterPresent()) GTEST_SKIP() << "COMMAND.COM not built";
   WriteSite();
-  MakeDirectory(Path("KAVRO.TMP"));
+  WriteStagingStarted();
   Write("ZMOPENG.DAT", "old\r\n~A\r\nnew\r\n");
   Write("NEWUSER.IO", "player\r\n");
   Write("ZMSMF.DAT", Message(1, 'a') + Message(3, 'd'));

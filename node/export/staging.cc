@@ -1,12 +1,36 @@
 #include "node/export/staging.h"
 
+#include "lib/gamedata/files.h"
 #include "lib/gamedata/outside_command.h"
+#include "lib/gamedata/run_journal.h"
+#include "platform/dos_path.h"
 
 namespace kavro {
 
 namespace {
+
 constexpr std::string_view kPackCommand = "COMPRESS ZIP ";
+constexpr int kMarkerChannel = 1;
+// What the staging copies into KAVRO.TMP; each staged copy must be whole.
+constexpr std::string_view kStagedFiles[] = {"NEWUSER.IO", "ZMSMF.OUT", "ZMOPENG.OUT"};
+constexpr std::string_view kStagingDir = "KAVRO.TMP\\";
+
+bool StagedWhole(std::string_view name) {
+  const int64_t length = HostFileLength(HostPath(name));
+  return length < 0 || HostFileLength(HostPath(std::string(kStagingDir) + std::string(name))) == length;
+}
+
 }  // namespace
+
+bool MarkStagedForCut() {
+  if (!HostIsFile(HostPath(kPackIntactMarker))) return false;
+  for (std::string_view name : kStagedFiles) {
+    if (!StagedWhole(name)) return false;
+  }
+  if (!OpenFile(kCutMarker, kMarkerChannel, FileMode::kOutput)) return false;
+  CloseFile(kMarkerChannel);
+  return true;
+}
 
 void RunCommandList(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) RunCommandLine(line);
