@@ -97,14 +97,14 @@ void ClearCopyOfIdInPlaceOfStaging(const std::string& staging) {
   if (ReadHostFile(HostPath(kIdFileName), id) && copy == id) env::Unlink(staging.c_str());
 }
 
-int StageNodeFiles() {
+int StageNodeFiles(std::string_view transfer_dir) {
   std::string staging = HostPath(kStagingDirName);
   ClearCopyOfIdInPlaceOfStaging(staging);
   if (!EnsureJournalDirectory()) {
     PrintConsoleLine("Unable to create directory " + std::string(kStagingDirName));
     return 1;
   }
-  FinishLastChange();
+  FinishLastChange(transfer_dir);
   if (!FinishNodeCut()) {
     PrintConsoleLine("Cannot finish the last cut of ZMSMF.DAT: nothing staged");
     return 1;
@@ -134,7 +134,7 @@ int StageNodeFiles() {
 }
 
 int PackNodePackage(std::string_view transfer_dir) {
-  FinishLastChange();
+  FinishLastChange(transfer_dir);
   if (!FinishNodeCut()) {
     PrintConsoleLine("Cannot finish the cut of ZMSMF.DAT: nothing packed");
     return 1;
@@ -237,7 +237,7 @@ int PackNodePackage(std::string_view transfer_dir) {
 }
 
 int PackHubReply(std::string_view transfer_dir) {
-  FinishLastChange();
+  FinishLastChange(transfer_dir);
   const bool checkpointed = CheckpointTaken();
   if (checkpointed && !CheckpointIntact()) {
     PrintConsoleLine("A write failed during this run: no reply packed and nothing kept.");

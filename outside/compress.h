@@ -7,8 +7,9 @@
 namespace kavro {
 
 // COMPRESS NO TD: copies the node's change files, Rlength.DAT and ID into
-// KAVRO.TMP (made when missing). TD is not used.
-int StageNodeFiles();
+// KAVRO.TMP (made when missing), after finishing what an unfinished packing
+// left (README.md).
+int StageNodeFiles(std::string_view transfer_dir);
 
 // COMPRESS ZIP TD: packs KAVRO.TMP into TD + "KAVRDATA.DAT", then removes the
 // packed files (and the node's NEWUSER.IO once it travels in the package).

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     kavro::PrintConsoleLine("Usage: COMPRESS NO|ZIP transfer-dir [HOST]");
     return 1;
   }
-  if (args->mode == kavro::PackerMode::kNo) return kavro::StageNodeFiles();
+  if (args->mode == kavro::PackerMode::kNo) return kavro::StageNodeFiles(args->transfer_dir);
   if (args->host) return kavro::PackHubReply(args->transfer_dir);
   return kavro::PackNodePackage(args->transfer_dir);
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kJoinedName = "JOINED";
+constexpr std::string_view kMessageDirectory = "MSG";
 
 bool EnsureDirectory(const std::string& host) {
   return HostIsDirectory(host) || env::MakeDirectory(host.c_str(), 0777) == 0;
@@ -44,12 +45,19 @@ bool EnsureJournalDirectory() {
   return EnsureDirectory(HostPath(kStagingDirName)) && EnsureDirectory(HostPath(kJournalDir));
 }
 
-void FinishLastChange() {
-  ReplayJournal(HostPath(kCommitJournal));
-  const std::string dir = HostPath(kJournalDir);
-  for (const std::string& name : ListRegularFiles(dir)) {
-    if (name.rfind(kTemporaryPrefix, 0) == 0) env::Unlink((dir + "/" + name).c_str());
+void RemoveOwnTemporaries(const std::string& host_dir) {
+  for (const std::string& name : ListRegularFiles(host_dir)) {
+    if (name.rfind(kTemporaryPrefix, 0) == 0) env::Unlink((host_dir + "/" + name).c_str());
   }
+}
+
+void FinishLastChange(std::string_view transfer_dir) {
+  ReplayJournal(HostPath(kCommitJournal));
+  for (const std::string& dir : {std::string("."), HostPath(kStagingDirName), HostPath(kJournalDir),
+                                 HostPath(kOutboxDir), HostPath(kMessageDirectory)}) {
+    RemoveOwnTemporaries(dir);
+  }
+  if (!transfer_dir.empty()) RemoveOwnTemporaries(HostPath(transfer_dir));
 }
 
 bool CommitThroughJournal(const JournaledChange& change) {

@@ -19,9 +19,13 @@ std::string JournalHostPath(std::string_view dos_name);
 bool EnsureJournalDirectory();
 
 // Every command that changes the exchange's files calls this first: a change
-// that a killed run left half done is finished, and temporary files the run
-// left in the journal directory go.
-void FinishLastChange();
+// that a killed run left half done is finished, and the temporary files that
+// killed runs left go, from the game and staging directories, the journal
+// and, when given, the transfer directory.
+void FinishLastChange(std::string_view transfer_dir = "");
+
+// Removes the files under our temporary names (host_files.h) in `host_dir`.
+void RemoveOwnTemporaries(const std::string& host_dir);
 
 // Commits `change` through the site's journal.
 bool CommitThroughJournal(const JournaledChange& change);

@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     kavro::PrintConsoleLine("Usage: UNCOMP ZIP transfer-dir");
     return 1;
   }
-  return kavro::TakeInFiledPackage();
+  return kavro::TakeInFiledPackage(args->transfer_dir);
 }

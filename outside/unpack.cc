@@ -110,13 +110,6 @@ constexpr std::array<std::string_view, kReplyGameFiles.size() + 1> kReplyMembers
   return all;
 }();
 
-// Files a killed run left under our temporary names in `dir`.
-void RemoveOwnTemporaries(const std::string& dir) {
-  for (const std::string& name : ListRegularFiles(dir)) {
-    if (name.rfind(kTemporaryPrefix, 0) == 0) env::Unlink((dir + "/" + name).c_str());
-  }
-}
-
 void DeleteStaleNodeFiles() {
   for (std::string_view name : kNodePackageMembers) {
     // Every spelling of it: HostPath finds one at a time.
@@ -198,10 +191,9 @@ std::optional<FiledPackage> OldestNewPackage() {
 
 }  // namespace
 
-int TakeInFiledPackage() {
-  FinishLastChange();
+int TakeInFiledPackage(std::string_view transfer_dir) {
+  FinishLastChange(transfer_dir);
   ClearUnfinishedCheckpoint();
-  RemoveOwnTemporaries(".");
   DeleteStaleNodeFiles();
   if (CheckpointTaken()) return TakeInAgain();
 
@@ -231,8 +223,7 @@ int TakeInFiledPackage() {
 }
 
 int TakeInHubReply(std::string_view transfer_dir) {
-  FinishLastChange();
-  RemoveOwnTemporaries(".");
+  FinishLastChange(transfer_dir);
   const bool cut_finished = FinishNodeCut();
   FinishInterruptedJoin();
   // NODEUP3 joins ZMSMF.HUB in front of the message file and puts the join

@@ -9,8 +9,8 @@
 namespace kavro {
 
 // UNCOMP ZIP TD: removes what an earlier package left in the current
-// directory, then takes in the oldest KAVRO.TMP\KAVRDATA.* and removes it.
-int TakeInFiledPackage();
+// directory, then takes in the oldest KAVRO.TMP\KAVRDATA.* (README.md).
+int TakeInFiledPackage(std::string_view transfer_dir);
 
 // UNCOMP-s ZIP TD: takes in TD + "KAVRRPLY." + the site in ID and removes
 // it; always leaves ZMSMF.HUB (empty without a reply).

@@ -60,6 +60,27 @@ bool ZipReader::Open(const std::string& host_path, std::string& error) {
   return true;
 }
 
+bool ReadMemberBytes(ZipReader& reader, const ZipMember& member, size_t limit, std::string& out) {
+  zip_t* archive = reader.handle_->archive;
+  if (archive == nullptr) return false;
+  zip_file_t* in = zip_fopen_index(archive, member.index, 0);
+  if (in == nullptr) return false;
+  out.assign(std::min<uint64_t>(member.size, limit), '\0');
+  size_t got = 0;
+  bool good = true;
+  while (got < out.size()) {
+    const zip_int64_t n = zip_fread(in, out.data() + got, out.size() - got);
+    if (n <= 0) {
+      good = n == 0;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  zip_fclose(in);
+  return good;
+}
+
 bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& error,
                     std::vector<std::string>* aside) {
   zip_t* archive = reader.handle_->archive;

@@ -39,10 +39,16 @@ class ZipReader {
  private:
   friend bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan,
                              std::string& error, std::vector<std::string>* aside);
+  friend bool ReadMemberBytes(ZipReader& reader, const ZipMember& member, size_t limit,
+                              std::string& out);
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::vector<ZipMember> members_;
 };
+
+// Reads up to `limit` bytes of a member into memory (CRC checked when the
+// member is read whole); false when it cannot be read.
+bool ReadMemberBytes(ZipReader& reader, const ZipMember& member, size_t limit, std::string& out);
 
 // One member to write to a host file.
 struct PlannedMember {

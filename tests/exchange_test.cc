@@ -21,12 +21,14 @@ const std::vector<std::string> kNeededPrograms = {
     "NODEUP1", "NODEUP2.OVR", "NODEUP3", "SORTPKG", "HUBUP1", "HUBUP2.OVR",
     "COMMAND.COM", "COMPRESS", "UNCOMP", "UNCOMP-s", "Pkunzip", "EXTERN", "FIX.EXE"};
 
-class ExchangeTest : public ::testing::Test {
+// The nodes' site identifiers: the demo's, and any plain DOS extension.
+class ExchangeTest : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
   void SetUp() override {
     for (const std::string& program : kNeededPrograms) {
       if (!FileExists(BinDir() + "/" + program)) GTEST_SKIP() << program << " not built";
     }
+    NodeSites() = GetParam();
     BuildWorld(root_.path());
     for (const std::string& site : AllSites()) {
       for (const char* stage : {"NODEUP2.OVR", "HUBUP2.OVR"}) {
@@ -37,7 +39,7 @@ class ExchangeTest : public ::testing::Test {
 
   static std::vector<std::string> AllSites() {
     std::vector<std::string> sites = {kHubSite};
-    sites.insert(sites.end(), kNodeSites.begin(), kNodeSites.end());
+    sites.insert(sites.end(), NodeSites().begin(), NodeSites().end());
     return sites;
   }
   std::string Dir(const std::string& site) const { return root_.path() + "/" + site; }
@@ -62,17 +64,17 @@ class ExchangeTest : public ::testing::Test {
   void Exchange(int round) {
     SCOPED_TRACE("exchange " + std::to_string(round));
     PlayHubRound(Dir(kHubSite), round);
-    for (const std::string& node : kNodeSites) {
+    for (const std::string& node : NodeSites()) {
       PlayNodeRound(Dir(node), node, round);
       RunAt(node, "NODEUP1");
       Carry(Dir(node) + "/XFER/KAVRDATA.DAT", Dir(kHubSite) + "/XFER/KAVRDATA.DAT");
       RunAt(kHubSite, "SORTPKG");
       EXPECT_TRUE(FileExists(Dir(kHubSite) + "/KAVRO.TMP/KAVRDATA." + node));
     }
-    for (size_t i = 0; i < kNodeSites.size(); ++i) {
+    for (size_t i = 0; i < NodeSites().size(); ++i) {
       RunAt(kHubSite, "HUBUP1");
       std::vector<std::string> replies;
-      for (const std::string& node : kNodeSites) {
+      for (const std::string& node : NodeSites()) {
         if (FileExists(Dir(kHubSite) + "/XFER/KAVRRPLY." + node)) replies.push_back(node);
       }
       ASSERT_EQ(replies.size(), 1u);
@@ -82,6 +84,9 @@ class ExchangeTest : public ::testing::Test {
     }
   }
 
+  void TearDown() override { NodeSites() = kDemoNodes; }
+
+  static inline const std::vector<std::string> kDemoNodes = NodeSites();
   TempDir root_;
 };
 
@@ -101,15 +106,15 @@ int Deliveries(const std::string& hub_dir, const std::map<std::string, std::stri
   return count;
 }
 
-TEST_F(ExchangeTest, TwoFullExchanges) {
+TEST_P(ExchangeTest, TwoFullExchanges) {
   for (int round = 1; round <= kRounds; ++round) {
     Exchange(round);
     if (HasFatalFailure()) return;
   }
 
   const std::string hub = Dir(kHubSite);
-  const std::string n1 = Dir(kNodeSites[0]);
-  const std::string n2 = Dir(kNodeSites[1]);
+  const std::string n1 = Dir(NodeSites()[0]);
+  const std::string n2 = Dir(NodeSites()[1]);
 
   // Every change made at a node reached the hub's game files.
   const RecordFile users = LoadRecords(hub, "ZMUSER.DAT", kUserRecordLength);
@@ -121,7 +126,7 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
   const RecordFile user_io = LoadRecords(hub, "User.IO", kUserIORecordLength);
   int32_t all_credits = 0;
   for (int r = 1; r <= kRounds; ++r) all_credits += CreditsGain(r);
-  for (const std::string& node : kNodeSites) {
+  for (const std::string& node : NodeSites()) {
     SCOPED_TRACE(node);
     const int user = ChangedUser(node);
     EXPECT_EQ(I32At(users.Record(user), kUserCreditsAt), kStartCredits + all_credits);
@@ -140,7 +145,7 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
       }
     }
   }
-  const int both = static_cast<int>(kNodeSites.size()) * kRounds;
+  const int both = static_cast<int>(NodeSites().size()) * kRounds;
   EXPECT_EQ(I16At(ports.Record(kSharedPort), kPortStockAt), kStartStock + both * kStockGain);
   EXPECT_EQ(I32At(planets.Record(kSharedPlanet), kPlanetOreAt), kStartOre + both * kOreGain);
   EXPECT_EQ(I16At(corps.Record(kSharedCorp), kCorpFundsAt), kStartFunds + both * kFundsGain);
@@ -148,19 +153,19 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
   // ...and then the other node: N02's last reply came after N01's last
   // merge; N01's last reply carries N02's first round.
   const RecordFile n2_users = LoadRecords(n2, "ZMUSER.DAT", kUserRecordLength);
-  EXPECT_EQ(I32At(n2_users.Record(ChangedUser(kNodeSites[0])), kUserCreditsAt),
+  EXPECT_EQ(I32At(n2_users.Record(ChangedUser(NodeSites()[0])), kUserCreditsAt),
             kStartCredits + all_credits);
   EXPECT_EQ(FindByName(LoadRecords(n2, "ZMSHIP.DAT", kShipRecordLength),
-                       NewShipName(kNodeSites[0], kRounds)).size(), 1u);
+                       NewShipName(NodeSites()[0], kRounds)).size(), 1u);
   const RecordFile n1_users = LoadRecords(n1, "ZMUSER.DAT", kUserRecordLength);
-  EXPECT_EQ(I32At(n1_users.Record(ChangedUser(kNodeSites[1])), kUserCreditsAt),
+  EXPECT_EQ(I32At(n1_users.Record(ChangedUser(NodeSites()[1])), kUserCreditsAt),
             kStartCredits + CreditsGain(1));
   EXPECT_EQ(FindByName(LoadRecords(n1, "ZMCORP.DAT", kCorpRecordLength),
-                       NewCorpName(kNodeSites[1], 1)).size(), 1u);
+                       NewCorpName(NodeSites()[1], 1)).size(), 1u);
 
   // Every message reached its recipient's site exactly once.
   const std::map<std::string, std::string> site_dirs = {
-      {kHubSite, hub}, {kNodeSites[0], n1}, {kNodeSites[1], n2}};
+      {kHubSite, hub}, {NodeSites()[0], n1}, {NodeSites()[1], n2}};
   for (const std::string& from : AllSites()) {
     for (int r = 1; r <= kRounds; ++r) {
       for (const Letter& letter : LettersOf(from, r)) {
@@ -170,8 +175,8 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
     }
   }
   // N02's second-round letter to N01 waits at the hub for N01's next reply.
-  EXPECT_EQ(CountLetter(ReadGameFile(hub, "MSG\\ZMSMF." + kNodeSites[0]),
-                        {kNodeSites[1], kRounds, UsersOf(kNodeSites[0]).front()}),
+  EXPECT_EQ(CountLetter(ReadGameFile(hub, "MSG\\ZMSMF." + NodeSites()[0]),
+                        {NodeSites()[1], kRounds, UsersOf(NodeSites()[0]).front()}),
             1);
 
   // Daily logs end with one marker; every site's lines arrived once.
@@ -190,6 +195,11 @@ TEST_F(ExchangeTest, TwoFullExchanges) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sites, ExchangeTest,
+                         ::testing::Values(std::vector<std::string>{"N01", "N02"},
+                                           std::vector<std::string>{"N01", "N#1"}),
+                         [](const auto& info) { return info.index == 0 ? "Demo" : "Punctuation"; });
 
 }  // namespace
 }  // namespace kavro::testing

@@ -148,10 +148,15 @@ int FirstFree(const Table& table, int count, Test in_use) {
 
 }  // namespace
 
+std::vector<std::string>& NodeSites() {
+  static std::vector<std::string> sites = {"N01", "N02"};
+  return sites;
+}
+
 std::string HomeSiteOf(int user) {
   if (user == 1 || user == 2) return kHubSite;
-  if (user == 3 || user == 4) return kNodeSites[0];
-  if (user == 5 || user == 6) return kNodeSites[1];
+  if (user == 3 || user == 4) return NodeSites()[0];
+  if (user == 5 || user == 6) return NodeSites()[1];
   return "";
 }
 
@@ -164,7 +169,7 @@ std::vector<int> UsersOf(const std::string& site) {
 }
 
 int ChangedUser(const std::string& node) { return UsersOf(node).front(); }
-int ForceSector(const std::string& node) { return node == kNodeSites[0] ? 7 : 8; }
+int ForceSector(const std::string& node) { return node == NodeSites()[0] ? 7 : 8; }
 int32_t CreditsGain(int round) { return 100 * round; }
 
 std::string NewShipName(const std::string& node, int round) {
@@ -193,7 +198,7 @@ std::vector<Letter> LettersOf(const std::string& site, int round) {
   std::vector<Letter> letters;
   for (const std::string& other : [&] {
          std::vector<std::string> all = {kHubSite};
-         all.insert(all.end(), kNodeSites.begin(), kNodeSites.end());
+         all.insert(all.end(), NodeSites().begin(), NodeSites().end());
          return all;
        }()) {
     if (other != site) letters.push_back({site, round, UsersOf(other).front()});
@@ -204,7 +209,7 @@ std::vector<Letter> LettersOf(const std::string& site, int round) {
 
 void BuildWorld(const std::string& root) {
   std::vector<std::string> sites = {kHubSite};
-  sites.insert(sites.end(), kNodeSites.begin(), kNodeSites.end());
+  sites.insert(sites.end(), NodeSites().begin(), NodeSites().end());
   for (const std::string& site : sites) {
     const std::string dir = root + "/" + site;
     fs::create_directories(dir + "/XFER");
@@ -445,7 +450,7 @@ std::string Summary(const std::string& root) {
   constexpr int kPerLine = 4;
   std::ostringstream out;
   std::vector<std::string> sites = {kHubSite};
-  sites.insert(sites.end(), kNodeSites.begin(), kNodeSites.end());
+  sites.insert(sites.end(), NodeSites().begin(), NodeSites().end());
   for (const std::string& site : sites) {
     const std::string dir = root + "/" + site;
     out << "== " << site << (site == kHubSite ? " (hub)" : " (node)") << " ==\n";
@@ -478,7 +483,7 @@ std::string Summary(const std::string& root) {
         << I16At(ports.Record(kSharedPort), kPortStockAt) << ", "
         << PascalName(planets.Record(kSharedPlanet)) << " ore "
         << I32At(planets.Record(kSharedPlanet), kPlanetOreAt);
-    for (const std::string& node : kNodeSites) {
+    for (const std::string& node : NodeSites()) {
       const std::string r = sectors.Record(ForceSector(node));
       out << "\n  sector " << ForceSector(node) << ": " << I32At(r, SectorRecord::kForceCount)
           << " fighters of user " << I16At(r, SectorRecord::kForceOwner);
@@ -499,7 +504,7 @@ std::string Summary(const std::string& root) {
     out << "  daily log: " << log.size() << " lines\n";
     for (const std::string& line : log) out << "    " << line << "\n";
     if (site == kHubSite) {
-      for (const std::string& node : kNodeSites) {
+      for (const std::string& node : NodeSites()) {
         const std::vector<std::string> waiting =
             LettersIn(ReadGameFile(dir, "MSG\\ZMSMF." + node));
         out << "  waiting for " << node << ": " << waiting.size() << " messages\n";

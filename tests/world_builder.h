@@ -20,7 +20,9 @@
 namespace kavro::world {
 
 inline const std::string kHubSite = "B00";
-inline const std::vector<std::string> kNodeSites = {"N01", "N02"};
+// The nodes' site identifiers, "N01" and "N02"; a test may name them
+// otherwise before it builds its world.
+std::vector<std::string>& NodeSites();
 constexpr int kRounds = 2;  // exchanges the end-to-end test runs
 
 // Counts of the world's ZMCFIG.DAT.

@@ -20,6 +20,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/net_config.h"
 #include "lib/gamedata/outside_command.h"
+#include "outside/package_id.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 
@@ -35,10 +36,21 @@ constexpr std::string_view kIdFileName = "WORK.TMP\\ID";
 
 std::string& TransferDir() { return Settings().Item(kTransferDirItem); }
 
+// The arrived package goes only when it carries no site identifier: one that
+// does failed to be unpacked or filed for another reason (a full disk), and
+// stays for the next run.
+void DeletePackageWithoutId(const Fault&) {
+  const std::string package = TransferDir() + std::string(kPackageName);
+  if (PackageCarriesSiteId(HostPath(package))) {
+    Screen::Get().Print("Cannot file " + package + " now: it stays for the next run");
+    return;
+  }
+  RunCommandLine("DEL " + package);
+}
+
 FailureRules OnRouteError() {
   return {
-      {AtStep(kRouteStep), RuleOutcome::kEnd, 0,
-       [](const Fault&) { RunCommandLine("DEL " + TransferDir() + std::string(kPackageName)); }},
+      {AtStep(kRouteStep), RuleOutcome::kEnd, 0, DeletePackageWithoutId},
       {AnyStep(), RuleOutcome::kEnd, 0, PrintLine("unresolved error", /*clear_screen=*/false)},
   };
 }
