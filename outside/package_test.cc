@@ -200,6 +200,37 @@ TEST_F(PackageTest, UncompTakesTheOldestFiledPackageAndOnlyTheListedMembers) {
   EXPECT_EQ(ListDirectory(Path("KAVRO.TMP")), std::vector<std::string>{"JOURNAL"});
 }
 
+// A hub run that lost a write somewhere (its marker is gone) is not
+// committed; the next UNCOMP puts the files back and takes the same package
+// in again.
+TEST_F(PackageTest, AHubRunThatLostAWriteIsUndoneAndTakenInAgain) {
+  MakeDirectory(Path("KAVRO.TMP"));
+  MakeDirectory(Path("MSG"));
+  ZipNodePackage("KAVRO.TMP/KAVRDATA.B01", "B01");
+  Write("ZMUSER.DAT", "hub users");
+  Write("MSG/ZMSMF.B01", std::string(186, 'm'));
+  Run("UNCOMP", {"ZIP"});
+  Write("ZMUSER.DAT", "half applied");  // the run writes ...
+  Write("MSG/ZMSMF.B02", "filed by the run");
+  std::remove(Path("KAVRO.TMP/JOURNAL/UNDO.OK").c_str());  // ... and loses a write
+
+  RunResult refused = Run("COMPRESS", {"ZIP", "HOST"});
+  EXPECT_NE(refused.output.find("run HUBUP1 again"), std::string::npos) << refused.output;
+  EXPECT_FALSE(Exists("KAVRRPLY.B01"));
+  EXPECT_EQ(Read("MSG/ZMSMF.B01"), std::string(186, 'm'));
+
+  RunResult again = Run("UNCOMP", {"ZIP"});
+  EXPECT_NE(again.output.find("did not finish"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("Taking KAVRO.TMP\\KAVRDATA.B01 in again"), std::string::npos);
+  EXPECT_EQ(Read("ZMUSER.DAT"), "hub users");
+  EXPECT_FALSE(Exists("MSG/ZMSMF.B02"));
+  EXPECT_EQ(Read("ID"), "B01\r\n");
+  Run("COMPRESS", {"ZIP", "HOST"});
+  EXPECT_EQ(ReadZip(Path("KAVRRPLY.B01"))["ZMSMF.HUB"], std::string(186, 'm'));
+  EXPECT_FALSE(Exists("KAVRO.TMP/JOURNAL/UNDO"));
+  EXPECT_NE(Read("KAVRO.TMP/JOURNAL/APPLIED").find("B01 "), std::string::npos);
+}
+
 TEST_F(PackageTest, UncompRefusesMembersOutsideTheTopLevel) {
   MakeDirectory(Path("KAVRO.TMP"));
   MakeDirectory(Path("hub"));
