@@ -1,6 +1,7 @@
 #include "outside/checkpoint.h"
 
 #include <array>
+#include <cstdlib>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr std::array<std::string_view, 10> kChangedFiles = {
 constexpr std::string_view kMessageDirectory = "MSG";
 
 constexpr std::string_view kManifestName = "MANIFEST";
-constexpr std::string_view kCopiesName = "FILES";
+constexpr std::string_view kSavedBytesName = "FILES";
 constexpr std::string_view kPackageName = "PACKAGE";
 constexpr char kFixedPresent = 'F';
 constexpr char kFixedAbsent = 'A';
@@ -45,7 +46,8 @@ bool MakeDirectory(const std::string& path) { return env::MakeDirectory(path.c_s
 struct ManifestLine {
   char kind = 0;
   std::string name;
-  std::string copy;
+  int64_t at = 0;  // where its bytes stand in FILES
+  int64_t length = 0;
 };
 
 std::vector<ManifestLine> ReadManifest(const std::string& checkpoint) {
@@ -64,20 +66,34 @@ std::vector<ManifestLine> ReadManifest(const std::string& checkpoint) {
     line.remove_prefix(2);
     const size_t tab = line.find(kTab);
     entry.name = std::string(line.substr(0, tab));
-    if (tab != std::string_view::npos) entry.copy = std::string(line.substr(tab + 1));
+    if (tab != std::string_view::npos) {
+      const std::string numbers(line.substr(tab + 1));
+      char* end = nullptr;
+      entry.at = std::strtoll(numbers.c_str(), &end, 10);
+      entry.length = std::strtoll(end, nullptr, 10);
+    }
     lines.push_back(std::move(entry));
   }
   return lines;
 }
 
-// Copies `host` into the checkpoint being taken; the manifest line names it.
-bool Save(const std::string& dir, const std::string& host, int& copies, char kind,
-          const std::string& name, std::string& manifest) {
-  const std::string copy = std::string(kCopiesName) + "/" + std::to_string(++copies);
-  if (!CopyHostFile(host, dir + "/" + copy, {.durable = true})) return false;
-  manifest += std::string(1, kind) + ' ' + name + kTab + copy + kLineEnd;
-  return true;
-}
+// The files of a checkpoint being taken.
+struct Saving {
+  explicit Saving(const std::string& path) : bytes(path) { bytes.SetDurable(); }
+  ReplacingFile bytes;
+  int64_t length = 0;
+  std::string manifest;
+
+  // Adds the bytes of `host` to FILES; the manifest line names them.
+  bool Save(const std::string& host, char kind, const std::string& name) {
+    const int64_t size = HostFileLength(host);
+    if (size < 0 || !AppendFileTo(bytes, host, 0, size)) return false;
+    manifest += std::string(1, kind) + ' ' + name + kTab + std::to_string(length) + kTab +
+                std::to_string(size) + kLineEnd;
+    length += size;
+    return true;
+  }
+};
 
 std::string AppliedLine(const std::string& site, const std::string& digest) {
   return site + " " + digest;
@@ -85,31 +101,28 @@ std::string AppliedLine(const std::string& site, const std::string& digest) {
 
 // Fills the checkpoint being taken at `dir`.
 bool TakeInto(const std::string& dir, const std::string& package) {
-  if (!RemoveHostTree(dir) || !MakeDirectory(dir) ||
-      !MakeDirectory(dir + "/" + std::string(kCopiesName))) {
-    return false;
-  }
-  std::string manifest;
-  int copies = 0;
+  if (!RemoveHostTree(dir) || !MakeDirectory(dir)) return false;
+  Saving saving(dir + "/" + std::string(kSavedBytesName));
   for (std::string_view name : kChangedFiles) {
     const std::string host = HostPath(name);
     if (!HostIsFile(host)) {
-      manifest += std::string(1, kFixedAbsent) + ' ' + std::string(name) + kLineEnd;
-    } else if (!Save(dir, host, copies, kFixedPresent, std::string(name), manifest)) {
+      saving.manifest += std::string(1, kFixedAbsent) + ' ' + std::string(name) + kLineEnd;
+    } else if (!saving.Save(host, kFixedPresent, std::string(name))) {
       return false;
     }
   }
   const std::string messages = HostPath(kMessageDirectory);
   if (HostIsDirectory(messages)) {
-    manifest += std::string(1, kListedDirectory) + ' ' + messages + kLineEnd;
+    saving.manifest += std::string(1, kListedDirectory) + ' ' + messages + kLineEnd;
     for (const std::string& name : ListRegularFiles(messages)) {
       const std::string host = messages + "/" + name;
-      if (!Save(dir, host, copies, kListedFile, host, manifest)) return false;
+      if (!saving.Save(host, kListedFile, host)) return false;
     }
   }
+  if (!saving.bytes.Commit()) return false;
   ReplacingFile written(dir + "/" + std::string(kManifestName));
   written.SetDurable();
-  if (!written.Write(manifest) || !written.Commit()) return false;
+  if (!written.Write(saving.manifest) || !written.Commit()) return false;
   if (!package.empty()) {
     const std::string held = dir + "/" + std::string(kPackageName);
     if (!MakeDirectory(held) ||
@@ -117,7 +130,6 @@ bool TakeInto(const std::string& dir, const std::string& package) {
       return false;
     }
   }
-  env::SyncDirectory(dir);
   return true;
 }
 
@@ -139,8 +151,10 @@ bool TakeCheckpoint(const std::string& package) {
     ClearUnfinishedCheckpoint();
     return false;
   }
-  // Whole now: the last step makes it the checkpoint.
-  if (env::Rename(BeingTaken().c_str(), Checkpoint().c_str()) != 0) {
+  // Whole now, and on the disk before anything it keeps is changed: the last
+  // step makes it the checkpoint.
+  if (env::SyncDirectory(BeingTaken()) != 0 ||
+      env::Rename(BeingTaken().c_str(), Checkpoint().c_str()) != 0) {
     ClearUnfinishedCheckpoint();
     return false;
   }
@@ -162,7 +176,11 @@ bool RestoreCheckpoint() {
       case kFixedPresent:
       case kListedFile: {
         const std::string target = line.kind == kFixedPresent ? HostPath(line.name) : line.name;
-        if (!CopyHostFile(dir + "/" + line.copy, target)) return false;
+        ReplacingFile restored(target);
+        if (!AppendFileTo(restored, dir + "/" + std::string(kSavedBytesName), line.at, line.length) ||
+            !restored.Commit()) {
+          return false;
+        }
         break;
       }
       case kFixedAbsent: {
@@ -210,7 +228,6 @@ bool CommitCheckpoint(JournaledChange& change) {
     if (!digest) return false;
     const std::string applied = JournalHostPath(kAppliedPackages);
     ReplacingFile list(applied);
-    list.SetDurable();
     if (HostIsFile(applied) && !AppendFileTo(list, applied)) return false;
     if (!list.Write(AppliedLine(FiledSite(package), *digest) + kLineEnd)) return false;
     const std::string written = list.Keep();

@@ -7,13 +7,15 @@
 // checkpoint, in one journaled change (journal.h).
 //
 // KAVRO.TMP\JOURNAL\UNDO, made as UNDO.NEW and renamed once whole:
+//   FILES      the saved files' bytes, one after another
 //   MANIFEST   one line per file, LF ended:
-//                F <DOS name> TAB <copy>   a game-directory file that was there
-//                A <DOS name>              one that was not
-//                M <host directory>        a directory whose files are all listed
-//                S <host path> TAB <copy>  a file of such a directory
-//              (<copy> is a path inside the checkpoint)
-//   FILES\<n>  the copies
+//                F <DOS name> TAB <at> TAB <length>   a game-directory file that was
+//                                                     there, its bytes in FILES
+//                A <DOS name>                         one that was not
+//                M <host directory>                   a directory whose files are
+//                                                     all listed
+//                S <host path> TAB <at> TAB <length>  a file of such a directory
+//   (FILES and MANIFEST reach the disk before the checkpoint takes its name)
 //   PACKAGE\   the package taken in, under its filed name (empty for a run
 //              that found nothing filed)
 // Beside it, UNDO.OK: the run has lost no write since (platform/env.h).

@@ -296,7 +296,6 @@ int PackHubReply(std::string_view transfer_dir) {
       // The node's messages now travel in this reply; filed again they would
       // reach it at every exchange.
       ReplacingFile emptied(messages);
-      emptied.SetDurable();
       const std::string empty = emptied.Keep();
       if (empty.empty()) {
         env::Unlink(written.c_str());

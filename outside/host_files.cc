@@ -135,18 +135,24 @@ bool WriteEmptyHostFile(const std::string& host_path) {
   return file.ok() && file.Commit();
 }
 
-bool AppendFileTo(ReplacingFile& out, const std::string& host_path) {
+bool AppendFileTo(ReplacingFile& out, const std::string& host_path, int64_t offset,
+                  int64_t length) {
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[1 << 16];
   bool good = true;
+  int64_t left = length;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const size_t want = left < 0 ? sizeof buf : static_cast<size_t>(std::min<int64_t>(left, sizeof buf));
+    if (want == 0) break;
+    const ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      good = n == 0;
+      good = n == 0 && left <= 0;
       break;
     }
+    offset += n;
+    if (left > 0) left -= n;
     if (!out.Write(std::string_view(buf, static_cast<size_t>(n)))) {
       good = false;
       break;
@@ -156,10 +162,9 @@ bool AppendFileTo(ReplacingFile& out, const std::string& host_path) {
   return good;
 }
 
-bool CopyHostFile(const std::string& from, const std::string& to, CopyOptions options) {
+bool CopyHostFile(const std::string& from, const std::string& to) {
   ReplacingFile out(to);
   if (auto when = ModificationTime(from)) out.SetModificationTime(*when);
-  if (options.durable) out.SetDurable();
   return AppendFileTo(out, from) && out.Commit();
 }
 
@@ -219,7 +224,7 @@ bool ReplacingFile::Close() {
     timespec times[2] = {*mtime_, *mtime_};
     ::futimens(fd_, times);
   }
-  if (ok_ && durable_ && env::SyncFile(fd_) != 0) ok_ = false;
+  if (ok_ && durable_ && env::SyncData(fd_) != 0) ok_ = false;
   if (::close(fd_) != 0) ok_ = false;
   fd_ = -1;
   return ok_;
@@ -232,7 +237,6 @@ bool ReplacingFile::Commit() {
     return false;
   }
   committed_ = true;
-  if (durable_) env::SyncDirectory(HostDirectoryOf(final_path_));
   return true;
 }
 

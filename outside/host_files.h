@@ -46,16 +46,14 @@ std::optional<timespec> ModificationTime(const std::string& host_path);
 bool WriteEmptyHostFile(const std::string& host_path);
 
 class ReplacingFile;
-// Streams the bytes of a host file after what `out` holds so far; false
-// when it cannot be read or written.
-bool AppendFileTo(ReplacingFile& out, const std::string& host_path);
+// Streams the bytes of a host file (`length` bytes from `offset`, or all of
+// it) after what `out` holds so far; false when it cannot be read or written.
+bool AppendFileTo(ReplacingFile& out, const std::string& host_path, int64_t offset = 0,
+                  int64_t length = -1);
 
 // A byte copy of a host file that replaces `to` whole or not at all, keeping
 // the source's modification time.
-struct CopyOptions {
-  bool durable = false;  // on the disk before it takes its name
-};
-bool CopyHostFile(const std::string& from, const std::string& to, CopyOptions options = {});
+bool CopyHostFile(const std::string& from, const std::string& to);
 
 // Names starting with this are our own half-written files.
 constexpr std::string_view kTemporaryPrefix = ".kavro-";
@@ -78,7 +76,7 @@ class ReplacingFile {
   bool Write(std::string_view bytes);              // after what was written so far
   bool WriteAt(std::string_view bytes, int64_t offset);
   void SetModificationTime(timespec when) { mtime_ = when; }
-  // Forced to the disk before it takes its name (for what a commit names).
+  // Forced to the disk when it is closed (a journal, a checkpoint).
   void SetDurable() { durable_ = true; }
   bool Close();   // finishes writing; the file stays under its temporary name
   bool Commit();  // closes when still open, then renames into place

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "outside/host_files.h"
+#include "platform/dos_path.h"
 #include "platform/env.h"
 
 namespace kavro {
@@ -71,22 +72,16 @@ bool CarryOut(const Step& step) {
   }
 }
 
-// The renamed and linked files reach the disk before the journal goes.
-void SyncTargets(const std::vector<Step>& steps) {
+bool CarryOutAll(const std::vector<Step>& steps, const std::string& journal_path) {
   std::set<std::string> directories;
   for (const Step& step : steps) {
+    if (!CarryOut(step)) return false;  // the journal stays for the next run
     if (step.kind == kRenameStep || step.kind == kLinkStep) {
       directories.insert(HostDirectoryOf(step.second));
     }
   }
+  // The steps reach the disk before the journal that would redo them goes.
   for (const std::string& dir : directories) env::SyncDirectory(dir);
-}
-
-bool CarryOutAll(const std::vector<Step>& steps, const std::string& journal_path) {
-  for (const Step& step : steps) {
-    if (!CarryOut(step)) return false;  // the journal stays for the next run
-  }
-  SyncTargets(steps);
   return env::Unlink(journal_path.c_str()) == 0 || errno == ENOENT;
 }
 
@@ -115,9 +110,20 @@ bool JournaledChange::Commit(const std::string& journal_path) const {
     if (two_paths) text += kPathSeparator + step.second;
     text += kStepEnd;
   }
+  // The new files the steps put in place are on the disk before the journal,
+  // and the journal before its first step.
+  for (const Step& step : steps_) {
+    if (step.kind == kRenameStep && HostFileLength(step.first) > 0 &&
+        env::SyncFileData(step.first) != 0) {
+      return false;
+    }
+  }
   ReplacingFile journal(journal_path);
   journal.SetDurable();
-  if (!journal.Write(text) || !journal.Commit()) return false;
+  if (!journal.Write(text) || !journal.Commit() ||
+      env::SyncDirectory(HostDirectoryOf(journal_path)) != 0) {
+    return false;
+  }
   return CarryOutAll(steps_, journal_path);
 }
 

@@ -38,7 +38,6 @@ std::string BaselineOf(std::string_view game_file) {
 // An empty file under a temporary name beside `host_path`, "" on failure.
 std::string EmptyAside(const std::string& host_path) {
   ReplacingFile empty(host_path);
-  empty.SetDurable();
   return empty.Keep();
 }
 
@@ -78,7 +77,6 @@ bool PlanReplyIntake(const ExtractionPlan& plan, const std::vector<std::string>&
     if (IsMainGameFile(name)) {
       const std::string baseline = BaselineOf(name);
       ReplacingFile copy(baseline);
-      copy.SetDurable();
       if (auto when = ModificationTime(aside[i])) copy.SetModificationTime(*when);
       if (!AppendFileTo(copy, aside[i])) return false;
       const std::string written = copy.Keep();

@@ -69,7 +69,6 @@ bool PlaceMarker(std::string_view dos_name) { return WriteEmptyHostFile(HostPath
 std::string JoinAside(const std::vector<JoinedPart>& parts) {
   if (!EnsureJournalDirectory()) return "";
   ReplacingFile joined(HostPath(kJournalDir) + "/" + std::string(kJoinedName));
-  joined.SetDurable();
   for (const JoinedPart& part : parts) {
     bool appended = false;
     switch (part.kind) {

@@ -91,7 +91,6 @@ bool ExtractMembers(ZipReader& reader, const ExtractionPlan& plan, std::string& 
   std::vector<std::unique_ptr<ReplacingFile>> written;
   for (const PlannedMember& planned : plan.members) {
     auto out = std::make_unique<ReplacingFile>(planned.target);
-    if (aside != nullptr) out->SetDurable();  // a journaled change will name it
     if (!out->ok()) {
       error = "cannot write " + planned.target;
       return false;
@@ -203,7 +202,6 @@ class ArchiveSink {
         return position_;
       case ZIP_SOURCE_COMMIT_WRITE:
         if (keep_aside_) {
-          file_.SetDurable();
           kept_path_ = file_.Keep();
           if (kept_path_.empty()) return Fail(ZIP_ER_WRITE);
         } else if (!file_.Commit()) {

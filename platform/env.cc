@@ -249,10 +249,18 @@ bool WriteAll(int fd, const void* buffer, size_t length) {
   return true;
 }
 
-int SyncFile(int fd) { return Checked(::fdatasync(fd)); }
+int SyncData(int fd) { return Checked(::fdatasync(fd)); }
+
+int SyncFileData(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = SyncData(fd);
+  ::close(fd);
+  return result;
+}
 
 int SyncDirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   const int result = ::fsync(fd);
   ::close(fd);

@@ -56,8 +56,10 @@ ssize_t CopyRange(int in, int out, size_t length);
 // Writes all of `length` bytes (retrying short writes); false on a failure.
 bool WriteAll(int fd, const void* buffer, size_t length);
 
-// Forces a file's contents, or a directory's entries, to the disk.
-int SyncFile(int fd);
+// Forces a file's contents (by descriptor or by name), or a directory's
+// entries, to the disk: what a commit names is then there after a power cut.
+int SyncData(int fd);
+int SyncFileData(const std::string& path);
 int SyncDirectory(const std::string& path);
 
 // The directory of the run markers and their ending (see above).

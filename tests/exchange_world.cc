@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -80,9 +82,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// Runs `argv` in `cwd`, in a new process group, its output into `screen`.
+// Runs `argv` in `cwd`, in a new process group, its output into `screen`;
+// with `kill_after` of 0 or more, kills the group after that many
+// microseconds.
 ProgramEnd Spawn(std::vector<std::string> argv, const std::string& cwd,
-                 const std::map<std::string, std::string>& settings, const std::string& screen) {
+                 const std::map<std::string, std::string>& settings, const std::string& screen,
+                 long kill_after = -1) {
   std::vector<std::string> env = Environment(settings);
   std::vector<char*> argv_pointers = Pointers(argv);
   std::vector<char*> env_pointers = Pointers(env);
@@ -103,6 +108,12 @@ ProgramEnd Spawn(std::vector<std::string> argv, const std::string& cwd,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return end;
+  if (kill_after >= 0) {
+    timespec delay{kill_after / 1000000, (kill_after % 1000000) * 1000};
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+    ::kill(-pid, SIGKILL);
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -159,11 +170,21 @@ ExchangeWorld ExchangeWorld::At(std::string root) { return ExchangeWorld(std::mo
 
 ProgramEnd ExchangeWorld::Run(const std::string& site, const std::string& program,
                               const std::map<std::string, std::string>& env) const {
-  std::map<std::string, std::string> settings = {{"COMSPEC", BinDir() + "/COMMAND.COM"},
-                                                 {"KAVRO_ROOT", Dir(site)},
-                                                 {"PATH", BinDir() + ":/usr/bin:/bin"}};
+  std::map<std::string, std::string> settings = SiteSettings(site);
   for (const auto& [key, value] : env) settings[key] = value;
   return Spawn({BinDir() + "/" + program}, Dir(site), settings, root_ + "/" + site + ".screen");
+}
+
+ProgramEnd ExchangeWorld::RunKilledAfter(const std::string& site, const std::string& program,
+                                         long microseconds) const {
+  return Spawn({BinDir() + "/" + program}, Dir(site), SiteSettings(site),
+               root_ + "/" + site + ".screen", microseconds);
+}
+
+std::map<std::string, std::string> ExchangeWorld::SiteSettings(const std::string& site) const {
+  return {{"COMSPEC", BinDir() + "/COMMAND.COM"},
+          {"KAVRO_ROOT", Dir(site)},
+          {"PATH", BinDir() + ":/usr/bin:/bin"}};
 }
 
 std::string ExchangeWorld::Do(const ExchangeAction& action) const {

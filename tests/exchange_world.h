@@ -53,6 +53,10 @@ class ExchangeWorld {
   // site's settings and `env` on top of them.
   ProgramEnd Run(const std::string& site, const std::string& program,
                  const std::map<std::string, std::string>& env = {}) const;
+  // The same, with its whole process group killed (SIGKILL) after
+  // `microseconds`, unless it ended before.
+  ProgramEnd RunKilledAfter(const std::string& site, const std::string& program,
+                            long microseconds) const;
 
   // Does one step; a program that ends with "unexpected Error" or a
   // nonzero code is an error, given back as text ("" when all went well).
@@ -71,6 +75,7 @@ class ExchangeWorld {
  private:
   struct Existing {};
   ExchangeWorld(std::string root, Existing) : root_(std::move(root)) {}
+  std::map<std::string, std::string> SiteSettings(const std::string& site) const;
   std::string root_;
 };
 

@@ -4,6 +4,7 @@
 #include "lib/gamedata/outside_command.h"
 #include "lib/gamedata/run_journal.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace kavro {
 
@@ -26,6 +27,11 @@ bool MarkStagedForCut() {
   if (!HostIsFile(HostPath(kPackIntactMarker))) return false;
   for (std::string_view name : kStagedFiles) {
     if (!StagedWhole(name)) return false;
+  }
+  // The staged copies reach the disk before the marker that lets the cut go on.
+  for (std::string_view name : kStagedFiles) {
+    const std::string staged = HostPath(std::string(kStagingDir) + std::string(name));
+    if (HostFileLength(staged) > 0 && env::SyncFileData(staged) != 0) return false;
   }
   if (!OpenFile(kCutMarker, kMarkerChannel, FileMode::kOutput)) return false;
   CloseFile(kMarkerChannel);
