@@ -44,4 +44,10 @@ double SecondsSinceMidnight() {
          now.local.tm_sec + static_cast<double>(now.nanoseconds) / kNanosecondsPerSecond;
 }
 
+double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / kNanosecondsPerSecond;
+}
+
 }  // namespace kavro

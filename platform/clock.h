@@ -13,6 +13,9 @@ std::string DateText();
 std::string TimeText();
 // Seconds since local midnight, with fractions (TIMER).
 double SecondsSinceMidnight();
+// Seconds from an arbitrary start on a clock that nobody sets and that
+// summer time and midnight do not move: for measuring a wait.
+double MonotonicSeconds();
 
 }  // namespace kavro
 

@@ -212,7 +212,33 @@ void Screen::Emit(std::string_view bytes) {
   }
 }
 
-void Screen::Flush() { SendHeld(); }
+void Screen::Flush() {
+  SendColour();
+  SendHeld();
+}
+
+// The colour is sent with the next print, so a change with nothing printed
+// after it would never reach the terminal: what another program prints
+// next would come out in the colour of the last print.
+void Screen::SendColour() {
+  if (Resolve(output_) != ScreenOutput::kAnsi) return;
+  const uint8_t attribute = Attribute();
+  const bool blinking = Blinking();
+  if (Output().ansi_attribute == attribute && Output().ansi_blinking == blinking) return;
+  // A terminal never drawn on keeps its own colours until a colour is asked for.
+  if (Output().ansi_attribute < 0 && attribute == ScreenCell{}.attribute && !blinking) return;
+  Output().ansi_attribute = attribute;
+  Output().ansi_blinking = blinking;
+  Emit(AnsiAttribute(attribute, blinking));
+}
+
+uint8_t Screen::Attribute() const {
+  return static_cast<uint8_t>(((background_ & 0x0F) * kColourCount) + (foreground_ & 0x0F));
+}
+
+bool Screen::Blinking() const {
+  return foreground_ >= kBlinkingForeground && foreground_ < 2 * kBlinkingForeground;
+}
 
 void Screen::Clear() {
   const uint8_t attribute = static_cast<uint8_t>(background_ * kColourCount + (foreground_ & 0x0F));
@@ -275,8 +301,8 @@ void Screen::Color(int foreground, int background) {
 
 void Screen::Print(std::string_view text, bool line_end) {
   const ScreenOutput output = Resolve(output_);
-  const bool blinking = foreground_ >= kBlinkingForeground && foreground_ < 2 * kBlinkingForeground;
-  const uint8_t attribute = static_cast<uint8_t>(((background_ & 0x0F) * kColourCount) + (foreground_ & 0x0F));
+  const bool blinking = Blinking();
+  const uint8_t attribute = Attribute();
   std::string ansi;
   std::string plain;
   if (output == ScreenOutput::kAnsi &&

@@ -47,10 +47,11 @@ class Screen {
   // PRINT: text at the cursor, wrapping at column 80 and scrolling at row 25;
   // with line_end the cursor moves to the start of the next line.
   void Print(std::string_view text, bool line_end = true);
-  // Sends what a quick run of prints left held to stdout. Done by itself
-  // within a moment while printing goes on, after a print without line end
-  // (a prompt), and when the program ends or dies; call it before another
-  // program writes to the screen.
+  // Sends what a quick run of prints left held to stdout, and a colour set
+  // since the last print. Done by itself within a moment while printing
+  // goes on, after a print without line end (a prompt), and when the
+  // program ends or dies; call it before another program writes to the
+  // screen.
   void Flush();
 
   int row() const { return row_; }
@@ -61,6 +62,9 @@ class Screen {
  private:
   Screen();
   void Emit(std::string_view bytes);
+  void SendColour();
+  uint8_t Attribute() const;  // of the current colour
+  bool Blinking() const;
   void ScrollUp();
   void Newline();
 

@@ -135,6 +135,32 @@ TEST_F(ScreenTest, ControlBytesNeverReachTheTerminalRaw) {
   EXPECT_EQ(Captured(ScreenOutput::kNone, [](Screen& s) { s.Print("quiet"); }), "");
 }
 
+// A colour set after the last print reaches the terminal when the screen is
+// flushed (before another program prints), once.
+TEST_F(ScreenTest, AColourSetAfterTheLastPrintGoesOutAtAFlush) {
+  constexpr std::string_view kRed = "\x1b[0;31;40m";
+  constexpr std::string_view kGrey = "\x1b[0;37;40m";
+  const std::string ansi = Captured(ScreenOutput::kAnsi, [](Screen& s) {
+    s.Color(4);
+    s.Print("\xFE", false);
+    s.Color(7);
+    s.Locate(8, 1);
+    s.Flush();
+    s.Flush();
+  });
+  const size_t red = ansi.rfind(kRed);
+  ASSERT_NE(red, std::string::npos) << ansi;
+  EXPECT_EQ(ansi.substr(ansi.size() - kGrey.size()), kGrey) << ansi;
+  EXPECT_EQ(ansi.find(kGrey, red), ansi.size() - kGrey.size()) << "sent once";
+  // Nothing to send when the colour is the one last printed in.
+  EXPECT_EQ(Captured(ScreenOutput::kAnsi, [](Screen& s) { s.Flush(); }), "");
+  EXPECT_EQ(Captured(ScreenOutput::kPlain, [](Screen& s) {
+              s.Color(4);
+              s.Flush();
+            }),
+            "");
+}
+
 // A counter drawn in place for every record, as the stage programs do, and
 // the plain log it gives: one line per print.
 constexpr int kCounterPrints = 3000;  // more than the screen holds back at once

@@ -2,92 +2,29 @@
 // builder, two full exchanges with the built programs and the shipped
 // outside commands, the packages carried between the transfer directories.
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "lib/gamedata/records.h"
-#include "tests/testing.h"
-#include "tests/world_builder.h"
+#include "tests/exchange_fixture.h"
 
 namespace kavro::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace kavro::world;
 
-const std::vector<std::string> kNeededPrograms = {
-    "NODEUP1", "NODEUP2.OVR", "NODEUP3", "SORTPKG", "HUBUP1", "HUBUP2.OVR",
-    "COMMAND.COM", "COMPRESS", "UNCOMP", "UNCOMP-s", "Pkunzip", "EXTERN", "FIX.EXE"};
-
 // The nodes' site identifiers: the demo's, and any plain DOS extension.
-class ExchangeTest : public ::testing::TestWithParam<std::vector<std::string>> {
+class ExchangeTest : public DemoWorldTest,
+                     public ::testing::WithParamInterface<std::vector<std::string>> {
  protected:
   void SetUp() override {
-    for (const std::string& program : kNeededPrograms) {
-      if (!FileExists(BinDir() + "/" + program)) GTEST_SKIP() << program << " not built";
-    }
     NodeSites() = GetParam();
-    BuildWorld(root_.path());
-    for (const std::string& site : AllSites()) {
-      for (const char* stage : {"NODEUP2.OVR", "HUBUP2.OVR"}) {
-        fs::create_symlink(BinDir() + "/" + stage, Dir(site) + "/" + stage);
-      }
-    }
+    DemoWorldTest::SetUp();
   }
-
-  static std::vector<std::string> AllSites() {
-    std::vector<std::string> sites = {kHubSite};
-    sites.insert(sites.end(), NodeSites().begin(), NodeSites().end());
-    return sites;
-  }
-  std::string Dir(const std::string& site) const { return root_.path() + "/" + site; }
-
-  void RunAt(const std::string& site, const std::string& program) const {
-    const RunResult result =
-        RunBinary(program, {}, Dir(site),
-                  {{"COMSPEC", BinDir() + "/COMMAND.COM"},
-                   {"KAVRO_ROOT", Dir(site)},
-                   {"PATH", BinDir() + ":/usr/bin:/bin"}});
-    ASSERT_EQ(result.exit_code, 0) << program << " at " << site << ": " << result.output;
-    ASSERT_EQ(result.output.find("unexpected Error"), std::string::npos)
-        << program << " at " << site << ": " << result.output;
-  }
-
-  // Moves a file between transfer directories, as the sites' mail would.
-  void Carry(const std::string& from, const std::string& to) const {
-    ASSERT_TRUE(FileExists(from)) << from;
-    fs::rename(from, to);
-  }
-
-  void Exchange(int round) {
-    SCOPED_TRACE("exchange " + std::to_string(round));
-    PlayHubRound(Dir(kHubSite), round);
-    for (const std::string& node : NodeSites()) {
-      PlayNodeRound(Dir(node), node, round);
-      RunAt(node, "NODEUP1");
-      Carry(Dir(node) + "/XFER/KAVRDATA.DAT", Dir(kHubSite) + "/XFER/KAVRDATA.DAT");
-      RunAt(kHubSite, "SORTPKG");
-      EXPECT_TRUE(FileExists(Dir(kHubSite) + "/KAVRO.TMP/KAVRDATA." + node));
-    }
-    for (size_t i = 0; i < NodeSites().size(); ++i) {
-      RunAt(kHubSite, "HUBUP1");
-      std::vector<std::string> replies;
-      for (const std::string& node : NodeSites()) {
-        if (FileExists(Dir(kHubSite) + "/XFER/KAVRRPLY." + node)) replies.push_back(node);
-      }
-      ASSERT_EQ(replies.size(), 1u);
-      const std::string node = replies.front();
-      Carry(Dir(kHubSite) + "/XFER/KAVRRPLY." + node, Dir(node) + "/XFER/KAVRRPLY." + node);
-      RunAt(node, "NODEUP3");
-    }
-  }
-
   void TearDown() override { NodeSites() = kDemoNodes; }
 
   static inline const std::vector<std::string> kDemoNodes = NodeSites();
-  TempDir root_;
 };
 
 // Messages: where a letter may stand after the exchanges. A letter to a

@@ -3,7 +3,6 @@
 // step numbers and no failure rules.
 #include <poll.h>
 
-#include <cmath>
 #include <string>
 
 #include "lib/gamedata/failure.h"
@@ -34,7 +33,7 @@ float seconds_waited = 0;
 void ShowSecondsWaited() {
   Screen& screen = Screen::Get();
   screen.Locate(kCounterRow, kCounterColumn);
-  screen.Print(std::to_string(std::lround(seconds_waited)) + ".", true);
+  screen.Print(CounterText(seconds_waited), true);
 }
 
 void WaitSixSeconds() {
@@ -47,11 +46,12 @@ void WaitSixSeconds() {
   // 4.
   screen.Print("", true);
   for (std::string_view line : kTitleLines) screen.Print(line, true);
-  // 5.
-  const float start = static_cast<float>(SecondsSinceMidnight());
+  // 5. The start reading. Six seconds are six seconds of elapsed time: the
+  // time of day jumps at midnight and when summer time begins or ends.
+  const double start = MonotonicSeconds();
   // 6. The wait loop; the timer is acted on between two passes.
   while (seconds_waited < kWaitLimit) {
-    seconds_waited = SecondsElapsed(start, static_cast<float>(SecondsSinceMidnight()));
+    seconds_waited = static_cast<float>(MonotonicSeconds() - start);
     if (timer.Due()) ShowSecondsWaited();
     if (seconds_waited < kWaitLimit) poll(nullptr, 0, kPassPauseMs);
   }

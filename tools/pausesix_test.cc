@@ -5,6 +5,9 @@
 #include <time.h>
 
 #include <cctype>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,19 +55,9 @@ TEST(PausesixConsoleTest, TheCounterStandsInColumn37AndTheRunEndsAfterSixSeconds
   EXPECT_LE(rows[0][kCounterColumn - 1], '6') << rows[0];
 }
 
-TEST(PausesixTest, APauseAcrossMidnightStillEndsAfterSixSeconds) {
-  if (!testing::HaveFaketime()) GTEST_SKIP() << "faketime not installed";
-  testing::TempDir dir;
-  testing::ToolProcess run(
-      testing::AtFakeTime("2026-03-14 23:59:57", {testing::Tool("PAUSESIX")}), dir.path());
-  run.Finish(kRunLimitMs);
-  ASSERT_FALSE(run.timed_out()) << "still waiting after midnight:\n" << run.output();
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_GE(run.seconds(), kPauseSeconds);
-  // The redirected log: the counter line, then one line per timer call with
-  // the count in column 37, counting up.
-  const std::string& out = run.output();
-  EXPECT_EQ(out.rfind(std::string(kCounterLine) + " \n\n", 0), 0u) << out;
+// The redirected log: the counter line, then one line per timer call with
+// the count in column 37. The counts shown, in order.
+std::vector<int> CountsShown(const std::string& out) {
   std::vector<int> counts;
   const std::string pad(kCounterColumn - 1, ' ');
   for (size_t at = out.find("\n" + pad); at != std::string::npos; at = out.find("\n" + pad, at + 1)) {
@@ -74,13 +67,55 @@ TEST(PausesixTest, APauseAcrossMidnightStillEndsAfterSixSeconds) {
       counts.push_back(count[0] - '0');
     }
   }
+  return counts;
+}
+
+// One whole redirected run: six seconds at least, the counter counting up.
+void ExpectSixSecondsCounted(testing::ToolProcess& run) {
+  run.Finish(kRunLimitMs);
+  ASSERT_FALSE(run.timed_out()) << "still waiting:\n" << run.output();
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_GE(run.seconds(), kPauseSeconds);
+  const std::string& out = run.output();
+  EXPECT_EQ(out.rfind(std::string(kCounterLine) + " \n\n", 0), 0u) << out;
+  const std::vector<int> counts = CountsShown(out);
   ASSERT_GE(counts.size(), 3u) << out;
-  for (size_t i = 0; i < counts.size(); ++i) {
-    EXPECT_GE(counts[i], 1);
-    EXPECT_LE(counts[i], 6);
-    if (i > 0) {
-      EXPECT_GE(counts[i], counts[i - 1]) << out;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    EXPECT_GE(counts[k], 1);
+    EXPECT_LE(counts[k], 6);
+    if (k > 0) {
+      EXPECT_GE(counts[k], counts[k - 1]) << out;
     }
+  }
+}
+
+// Six seconds of elapsed time, whatever the time of day does meanwhile: it
+// starts again at midnight, and jumps an hour back or forth when summer time
+// ends or begins. The runs go side by side.
+TEST(PausesixTest, ThePauseIsSixSecondsWhenTheClockJumps) {
+  if (!testing::HaveFaketime()) GTEST_SKIP() << "faketime not installed";
+  struct Case {
+    const char* what;
+    const char* start;
+    const char* zone;
+  };
+  const Case cases[] = {
+      {"across midnight", "2026-03-14 23:59:57", "Europe/Berlin"},
+      // 02:59:57 summer time, the first of the two: given in UTC, which
+      // says which one.
+      {"summer time ends", "2026-10-25 00:59:57 UTC", "Europe/Berlin"},
+      {"summer time begins", "2026-03-29 01:59:58", "Europe/Berlin"},
+  };
+  std::vector<testing::TempDir> dirs(std::size(cases));
+  std::vector<std::unique_ptr<testing::ToolProcess>> runs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    runs.push_back(std::make_unique<testing::ToolProcess>(
+        testing::AtFakeTime(cases[i].start, {testing::Tool("PAUSESIX")}), dirs[i].path(),
+        std::map<std::string, std::string>{{"TZ", cases[i].zone}}));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ExpectSixSecondsCounted(*runs[i]);
   }
 }
 

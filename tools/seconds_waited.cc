@@ -1,11 +1,11 @@
 #include "tools/seconds_waited.h"
 
+#include <cmath>
+
 namespace kavro {
 
-float SecondsElapsed(float start, float now) {
-  float elapsed = now - start;
-  if (elapsed < 0) elapsed += kSecondsPerDay;
-  return elapsed;
+std::string CounterText(float seconds_waited) {
+  return std::to_string(std::lround(seconds_waited)) + ".";
 }
 
 }  // namespace kavro

@@ -1,18 +1,15 @@
-// PAUSESIX's measure of the time waited, and its once-a-second timer.
+// PAUSESIX's counter and its once-a-second timer.
 #ifndef KAVRO_TOOLS_SECONDS_WAITED_H_
 #define KAVRO_TOOLS_SECONDS_WAITED_H_
 
 #include <chrono>
+#include <string>
 
 namespace kavro {
 
-constexpr float kSecondsPerDay = 86400.0f;
-
-// Seconds from the `start` reading of the clock's seconds since midnight to
-// the `now` reading. The clock starts again from 0 at midnight; a reading
-// below the start is taken as one of the next day, so a pause across
-// midnight still ends after its time.
-float SecondsElapsed(float start, float now);
+// The counter as the timer shows it: the seconds waited rounded to the
+// nearest whole number, then a point ("3.").
+std::string CounterText(float seconds_waited);
 
 // Due once every second from its start: the first time a second after it
 // was started. Checked between two passes of a loop, never inside one.

@@ -92,6 +92,26 @@ TEST_F(TimegateTest, StartedWithinTheTargetMinuteItEndsOnItsFirstPass) {
   EXPECT_EQ(Read("TRANS.CFG"), kNoPort);
 }
 
+// TIMEGATE waits for a time of day on the wall clock: when summer time
+// begins, 03:00 follows 01:59; when it ends, 02:00 comes again after 02:59.
+TEST_F(TimegateTest, TheTimeOfDayIsTheWallClocksAcrossSummerTime) {
+  Write("TRANS.CFG", kNoPort);
+  struct Case {
+    const char* start;
+    const char* target;
+  };
+  for (const Case& c : {Case{"2026-03-29 01:59:58", "03:00"},
+                        Case{"2026-10-25 00:59:58 UTC", "02:00"}}) {  // 02:59:58 summer time
+    SCOPED_TRACE(c.start);
+    ToolProcess* run = Start(c.start, {c.target}, {{"TZ", "Europe/Berlin"}});
+    run->Finish(kRunLimitMs);
+    ASSERT_FALSE(run->timed_out()) << run->output();
+    EXPECT_NE(run->output().find("TIME: " + std::string(c.target) + "\nTime has arrived\n"),
+              std::string::npos)
+        << run->output();
+  }
+}
+
 TEST_F(TimegateTest, CommandTails) {
   Write("TRANS.CFG", kNoPort);
   struct Case {

@@ -40,16 +40,19 @@ TEST(TargetTimeTest, TheTailIsTheArgumentsJoinedByBlanks) {
   EXPECT_EQ(CommandTail(1, none), "");
 }
 
-TEST(SecondsElapsedTest, AcrossMidnightTheCountGoesOn) {
+// The counter shows the seconds waited rounded, not cut: the timer fires a
+// second after it was started, a moment before a whole second has been
+// measured since the start reading.
+TEST(CounterTextTest, TheSecondsWaitedAreRounded) {
   struct Case {
-    float start, now, elapsed;
+    float seconds;
+    const char* text;
   };
   const Case cases[] = {
-      {100, 105.5f, 5.5f}, {100, 100, 0}, {86398, 2, 4}, {86399.5f, 0, 0.5f}, {86397, 86399, 2},
+      {0, "0."}, {0.4f, "0."}, {0.6f, "1."}, {0.999f, "1."}, {1.2f, "1."}, {2.98f, "3."},
+      {5.51f, "6."}, {6.0f, "6."},
   };
-  for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(SecondsElapsed(c.start, c.now), c.elapsed) << c.start << " to " << c.now;
-  }
+  for (const Case& c : cases) EXPECT_EQ(CounterText(c.seconds), c.text) << c.seconds;
 }
 
 class ToolScreenTest : public ::testing::Test {

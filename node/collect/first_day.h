@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/gamedata/net_config.h"
 
@@ -26,9 +27,11 @@ LaterNetItems& LaterSettings();
 // first-day step. Failures go to the caller's rules.
 void ReadNetConfigFirstDay();
 
-// How an item is written back so that it reads as itself again: as it is,
-// or in double quotes when the item reader would otherwise split or trim it.
-std::string ItemAsLine(const std::string& item);
+// The lines that write `items` back so that the item reader gives the same
+// items again: each as it is where it reads back unchanged, else in double
+// quotes (an empty item at the end, a comma, a CR, leading or trailing
+// blanks), or after a tab where it starts with a double quote of its own.
+std::vector<std::string> ItemsAsLines(const std::vector<std::string>& items);
 
 }  // namespace kavro
 
