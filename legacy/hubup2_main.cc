@@ -26,6 +26,7 @@
 #include "lib/gamedata/messages.h"
 #include "node/export/exchange_files.h"
 #include "node/export/second_stage.h"
+#include "outside/checkpoint.h"
 #include "platform/screen.h"
 
 namespace kavro {
@@ -53,6 +54,17 @@ void FileMessages() {
   CloseAllFiles();
 }
 
+// This build packs no reply, so its own end keeps what the run did: the
+// package is noted as applied and the hub run's checkpoint goes
+// (outside/checkpoint.h), unless a write was lost on the way.
+void KeepTheRun() {
+  FlushFiles();
+  if (CommitHubRunWithoutReply() == HubRunEnd::kWriteLost) {
+    Screen::Get().Print("A write failed during this run: nothing of it is kept.");
+    Screen::Get().Print("Make room on the disk and run HUBUP1 again.");
+  }
+}
+
 void OlderHubMergeMain() {
   Runtime::Get().InstallRules(UnexpectedErrorHandler());
   Screen::Get().Clear();
@@ -61,6 +73,7 @@ void OlderHubMergeMain() {
     MergeDailyLogs(from_step, kOlderLogLinesFileName);
     FileMessages();
   });
+  KeepTheRun();
   EndRun();
 }
 

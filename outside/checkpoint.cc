@@ -241,6 +241,15 @@ bool CommitCheckpoint(JournaledChange& change) {
   return true;
 }
 
+HubRunEnd CommitHubRunWithoutReply() {
+  FinishLastChange();
+  if (!CheckpointTaken()) return HubRunEnd::kNoCheckpoint;
+  if (!CheckpointIntact()) return HubRunEnd::kWriteLost;
+  JournaledChange change;
+  if (!CommitCheckpoint(change) || !CommitThroughJournal(change)) return HubRunEnd::kNotCommitted;
+  return HubRunEnd::kCommitted;
+}
+
 bool AppliedBefore(const std::string& site, const std::string& package) {
   std::string list;
   if (!ReadHostFile(JournalHostPath(kAppliedPackages), list)) return false;

@@ -53,6 +53,11 @@ void ClearUnfinishedCheckpoint();
 // and remove the checkpoint. False when the applied list cannot be written.
 bool CommitCheckpoint(JournaledChange& change);
 
+// The end of a hub run that packs no reply (the older second stage): its
+// package noted as applied and its checkpoint removed, unless it lost a write.
+enum class HubRunEnd { kNoCheckpoint, kCommitted, kWriteLost, kNotCommitted };
+HubRunEnd CommitHubRunWithoutReply();
+
 // True when the bytes of the package at `package` (filed for `site`) are
 // those of a package already applied.
 bool AppliedBefore(const std::string& site, const std::string& package);

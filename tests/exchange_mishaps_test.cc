@@ -2,9 +2,11 @@
 // world, compared with the same exchange without the mishap: a package that
 // was not carried one night, a package filed and taken in again.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "lib/gamedata/records.h"
 #include "tests/exchange_world.h"
 #include "tests/testing.h"
 #include "tests/world_builder.h"
@@ -94,6 +96,35 @@ TEST_F(ExchangeMishapTest, APackageFiledAgainIsNotAppliedTwice) {
   const auto outcome = OutcomeOf(batch_twice, &screens);
   EXPECT_TRUE(outcome == expected) << DescribeDifferences(expected, outcome);
   EXPECT_NE(screens.find("applied before: removed"), std::string::npos) << screens;
+}
+
+// The older hub build packs no reply; each run is still kept once it ends,
+// so the next run takes the next package in, not the same one again.
+TEST_F(ExchangeMishapTest, TheOlderHubBuildKeepsEachRunItFinishes) {
+  TempDir dir;
+  ExchangeWorld world(dir.path());
+  const std::string hub = world.Dir(world::kHubSite);
+  std::filesystem::remove(hub + "/HUBUP2.OVR");
+  std::filesystem::create_symlink(BinDir() + "/legacy/hub/HUBUP2.OVR", hub + "/HUBUP2.OVR");
+  std::vector<Action> actions = {{Action::kPlay, world::kHubSite, "", 1}};
+  for (const std::string& node : world::NodeSites()) {
+    actions.push_back({Action::kPlay, node, "", 1});
+    actions.push_back({Action::kRun, node, "NODEUP1"});
+    actions.push_back({Action::kCarryPackage, node, ""});
+    actions.push_back({Action::kRun, world::kHubSite, "SORTPKG"});
+  }
+  for (size_t i = 0; i < world::NodeSites().size(); ++i) {
+    actions.push_back({Action::kRun, world::kHubSite, "HUBUP1"});
+  }
+  ASSERT_EQ(world.DoAll(actions), "");
+
+  const world::RecordFile users = world::LoadRecords(hub, "ZMUSER.DAT", kUserRecordLength);
+  for (const std::string& node : world::NodeSites()) {
+    EXPECT_EQ(world::FindByName(users, world::NewPlayerName(node, 1)).size(), 1u) << node;
+  }
+  EXPECT_FALSE(FileExists(hub + "/KAVRO.TMP/JOURNAL/UNDO"));
+  std::string applied = ReadFileBytes(hub + "/KAVRO.TMP/JOURNAL/APPLIED");
+  EXPECT_EQ(std::count(applied.begin(), applied.end(), '\n'), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,10 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 ProgramEnd Spawn(std::vector<std::string> argv, const std::string& cwd,
                  const std::map<std::string, std::string>& settings, const std::string& screen,
                  long kill_after = -1) {
+  // The processes of a killed group that outlive its leader become ours to
+  // reap rather than the system's, which may never reap them.
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
   std::vector<std::string> env = Environment(settings);
   std::vector<char*> argv_pointers = Pointers(argv);
   std::vector<char*> env_pointers = Pointers(env);
@@ -116,6 +121,10 @@ ProgramEnd Spawn(std::vector<std::string> argv, const std::string& cwd,
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // What a kill orphaned of the group came to us (the subreaper, below).
+  int orphan_status = 0;
+  while (waitpid(-pid, &orphan_status, 0) > 0 || errno == EINTR) {
   }
   end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

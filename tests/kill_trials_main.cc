@@ -4,7 +4,7 @@
 // cut; each outcome compared with the undisturbed exchange. The outside
 // check beside the test suite's fault points at every change.
 //
-//   kavro-kill-trials [trials per stage, default 200] [seed]
+//   kavro-kill-trials [trials per stage, default 200] [seed] [stage name]
 #include <sys/time.h>
 
 #include <atomic>
@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
   }
   std::printf("seed %u\n", seed);
   int failed = 0;
+  const std::string only = argc > 3 ? argv[3] : "";
   for (const StageCase& stage : ExchangeStages()) {
+    if (!only.empty() && only != stage.name) continue;
     const StageResult result = Trials(stage, trials, seed);
     failed += static_cast<int>(result.failures.size());
     for (size_t i = 0; i < result.failures.size() && i < 3; ++i) std::cout << result.failures[i] << "\n";
