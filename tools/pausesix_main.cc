@@ -38,24 +38,23 @@ void ShowSecondsWaited() {
 
 void WaitSixSeconds() {
   Screen& screen = Screen::Get();
-  // 1. The timer, first due a second from now.
+  // The counter's timer, first due a second from now.
   OnceASecond timer;
-  // 2, 3. The counter line: its 0 stands in column 37.
+  // The counter line: its 0 stands in column 37, where the timer's digit goes.
   screen.Clear();
   screen.Print("Amount of seconds you have waited: " + SingleItem(seconds_waited), true);
-  // 4.
+  // An empty line and the title.
   screen.Print("", true);
   for (std::string_view line : kTitleLines) screen.Print(line, true);
-  // 5. The start reading. Six seconds are six seconds of elapsed time: the
+  // The start reading. Six seconds are six seconds of elapsed time: the
   // time of day jumps at midnight and when summer time begins or ends.
   const double start = MonotonicSeconds();
-  // 6. The wait loop; the timer is acted on between two passes.
+  // The wait; the timer is acted on between two passes.
   while (seconds_waited < kWaitLimit) {
     seconds_waited = static_cast<float>(MonotonicSeconds() - start);
     if (timer.Due()) ShowSecondsWaited();
     if (seconds_waited < kWaitLimit) poll(nullptr, 0, kPassPauseMs);
   }
-  // 7.
   EndRun();
 }
 

@@ -95,31 +95,31 @@ void WaitForClockTime(const std::string& tail) {
   // once the trap is armed.
   KeyboardSession keyboard;
 
-  // 1. The time to wait for.
+  // The time to wait for, from the command line.
   const std::string target = TargetTimeFromTail(tail);
 
-  // 2. The start screen.
+  // The start screen.
   screen.Clear();
   for (std::string_view line : kStartScreen) screen.Print(line, true);
 
-  // 3. The serial-port settings.
+  // The serial-port settings from TRANS.CFG.
   const SerialPortSettings settings = ReadTransConfig();
 
-  // 4. The port, open from here to every ending.
+  // The port, open from here to every ending (it is closed on each).
   OpenPort port(settings);
 
-  // 5. Only a time of five characters can be waited for.
+  // Only a time of five characters can be waited for.
   if (!IsValidTargetTime(target)) EndWith("Invalid time");
 
-  // 6.
+  // What is waited for, and how to stop waiting.
   screen.Print("Waiting for the time of " + target, true);
   screen.Print("", true);
   screen.Print("Press F10 to abort at any time", true);
 
-  // 7. The F10 trap: what was pressed before it was armed does not count.
+  // The F10 trap: what was pressed before it was armed does not count.
   FlushKeyboard();
 
-  // 8. The wait loop. Redrawing the same five characters changes nothing on
+  // The wait. Redrawing the same five characters changes nothing on
   // the screen, so the clock is drawn when it shows something new.
   Step(kWaitLoopStep);
   std::string shown;

@@ -2,14 +2,11 @@
 // directory's KAVRDATA.DAT into WORK.TMP, reads the sender's identifier from
 // WORK.TMP\ID and files the package as KAVRO.TMP\KAVRDATA.<identifier>.
 //
-//   action  step  what
-//   B       10    read the settings (only TransferDir is kept)
-//   C       -     MD WORK.TMP
-//   D       -     Pkunzip the package into WORK.TMP
-//   E       -     close channel 1
-//   F       10    read the identifier from WORK.TMP\ID
-//   G       10    show it
-//   H..J    10    file the package, empty and remove WORK.TMP
+//   step  what
+//   10    read the settings (only TransferDir is kept)
+//   -     MD WORK.TMP; Pkunzip the package into WORK.TMP; close channel 1
+//   10    read the identifier from WORK.TMP\ID and show it; file the
+//         package; empty and remove WORK.TMP
 //
 // OnRouteError: step 10 deletes the arrived package; anything else prints
 // "unresolved error". Neither resumes.
