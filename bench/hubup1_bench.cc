@@ -3,7 +3,7 @@
 //
 // The world: 32767 sectors, 5000 each of ports, planets and ships, 1000
 // users and 50 corporations, every 20th slot of each kind free. The change
-// files are built here from the documented layout (hub/apply/change_layout.h):
+// files are built here from the documented layout (lib/gamedata/change_records.h):
 // about 10% of each kind changed ("x1"), half of it ("x0.5") and twice it
 // ("x2"); of the ports, planets and ships a third is new and takes a free
 // slot. Ten new players arrive in NEWUSER.IO. Each run starts from a fresh
@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "hub/apply/change_layout.h"
+#include "lib/gamedata/change_records.h"
 #include "lib/gamedata/records.h"
 
 namespace kavro {

@@ -33,73 +33,64 @@ T WrappingAdd(T a, T b) {
 }
 
 // The change field read as a number of its own width.
-double ChangeNumber(const FieldRule& r, const uint8_t* change) {
-  switch (r.width) {
-    case FieldWidth::kByte:
-    case FieldWidth::kBytes:
-      return change[r.change_at];
-    case FieldWidth::kI16:
-    case FieldWidth::kI16ToByte:
-      return Load<int16_t>(change + r.change_at);
-    case FieldWidth::kI32:
-      return Load<int32_t>(change + r.change_at);
-    case FieldWidth::kF64:
-      return Load<double>(change + r.change_at);
+double ChangeNumber(const ChangeField& f, const uint8_t* change) {
+  const uint8_t* at = change + f.change_offset;
+  switch (f.type) {
+    case FieldType::kByte:
+    case FieldType::kBytes:
+      return *at;
+    case FieldType::kI16:
+    case FieldType::kByteAsI16:
+      return Load<int16_t>(at);
+    case FieldType::kI32:
+      return Load<int32_t>(at);
+    case FieldType::kF64:
+      return Load<double>(at);
   }
   return 0;
 }
 
 // Stores a whole value (or a double) into the host field.
-void StoreHost(const FieldRule& r, uint8_t* host, double value) {
-  switch (r.width) {
-    case FieldWidth::kByte:
-    case FieldWidth::kBytes:
-    case FieldWidth::kI16ToByte:
-      host[r.host_at] = static_cast<uint8_t>(static_cast<int>(value));
+void StoreHost(const ChangeField& f, uint8_t* host, double value) {
+  uint8_t* at = host + f.game_offset;
+  switch (f.type) {
+    case FieldType::kByte:
+    case FieldType::kBytes:
+    case FieldType::kByteAsI16:
+      *at = static_cast<uint8_t>(static_cast<int>(value));
       break;
-    case FieldWidth::kI16:
-      Store<int16_t>(host + r.host_at, static_cast<int16_t>(value));
+    case FieldType::kI16:
+      Store<int16_t>(at, static_cast<int16_t>(value));
       break;
-    case FieldWidth::kI32:
-      Store<int32_t>(host + r.host_at, static_cast<int32_t>(value));
+    case FieldType::kI32:
+      Store<int32_t>(at, static_cast<int32_t>(value));
       break;
-    case FieldWidth::kF64:
-      Store<double>(host + r.host_at, value);
+    case FieldType::kF64:
+      Store<double>(at, value);
       break;
   }
 }
 
-void CopyField(const FieldRule& r, const uint8_t* change, uint8_t* host) {
-  if (r.width == FieldWidth::kI16ToByte) {
-    host[r.host_at] = static_cast<uint8_t>(Load<int16_t>(change + r.change_at));
+void CopyField(const ChangeField& f, const uint8_t* change, uint8_t* host) {
+  if (f.type == FieldType::kByteAsI16) {
+    host[f.game_offset] = static_cast<uint8_t>(Load<int16_t>(change + f.change_offset));
     return;
   }
-  size_t length = r.bytes;
-  switch (r.width) {
-    case FieldWidth::kByte: length = 1; break;
-    case FieldWidth::kI16: length = 2; break;
-    case FieldWidth::kI32: length = 4; break;
-    case FieldWidth::kF64: length = 8; break;
-    default: break;
-  }
-  std::memcpy(host + r.host_at, change + r.change_at, length);
+  std::memcpy(host + f.game_offset, change + f.change_offset, ChangeWidth(f));
 }
 
-void AddField(const FieldRule& r, const uint8_t* change, uint8_t* host) {
-  switch (r.width) {
-    case FieldWidth::kI16:
-      Store<int16_t>(host + r.host_at,
-                     WrappingAdd<int16_t>(Load<int16_t>(host + r.host_at),
-                                                   Load<int16_t>(change + r.change_at)));
+void AddField(const ChangeField& f, const uint8_t* change, uint8_t* host) {
+  uint8_t* to = host + f.game_offset;
+  const uint8_t* from = change + f.change_offset;
+  switch (f.type) {
+    case FieldType::kI16:
+      Store<int16_t>(to, WrappingAdd<int16_t>(Load<int16_t>(to), Load<int16_t>(from)));
       break;
-    case FieldWidth::kI32:
-      Store<int32_t>(host + r.host_at,
-                     WrappingAdd<int32_t>(Load<int32_t>(host + r.host_at),
-                                                   Load<int32_t>(change + r.change_at)));
+    case FieldType::kI32:
+      Store<int32_t>(to, WrappingAdd<int32_t>(Load<int32_t>(to), Load<int32_t>(from)));
       break;
-    case FieldWidth::kF64:
-      Store<double>(host + r.host_at,
-                    Load<double>(host + r.host_at) + Load<double>(change + r.change_at));
+    case FieldType::kF64:
+      Store<double>(to, Load<double>(to) + Load<double>(from));
       break;
     default:
       break;  // no table adds into a byte; character add does that
@@ -115,71 +106,79 @@ uint8_t AddToCharCounter(float amount, uint8_t counter) {
   return static_cast<uint8_t>(std::nearbyint(x));  // default rounding: half to even
 }
 
-void ApplyField(const FieldRule& r, const uint8_t* change, uint8_t* host) {
-  switch (r.rule) {
+void ApplyField(const ChangeField& f, ApplyRule rule, const uint8_t* change, uint8_t* host) {
+  switch (rule) {
     case ApplyRule::kCopy:
-      CopyField(r, change, host);
+      CopyField(f, change, host);
       break;
     case ApplyRule::kAdd:
-      AddField(r, change, host);
+      AddField(f, change, host);
       break;
     case ApplyRule::kCharAdd:
-      host[r.host_at] =
-          AddToCharCounter(static_cast<float>(ChangeNumber(r, change)), host[r.host_at]);
+      host[f.game_offset] =
+          AddToCharCounter(static_cast<float>(ChangeNumber(f, change)), host[f.game_offset]);
       break;
     case ApplyRule::kCharAddCapped: {
       const uint8_t sum =
-          AddToCharCounter(static_cast<float>(ChangeNumber(r, change)), host[r.host_at]);
-      host[r.host_at] = sum > r.k ? static_cast<uint8_t>(r.k) : sum;
+          AddToCharCounter(static_cast<float>(ChangeNumber(f, change)), host[f.game_offset]);
+      host[f.game_offset] = sum > f.value ? static_cast<uint8_t>(f.value) : sum;
       break;
     }
     case ApplyRule::kCopyUnlessMark:
-      if (ChangeNumber(r, change) != r.k) CopyField(r, change, host);
+      if (ChangeNumber(f, change) != f.mark) CopyField(f, change, host);
       break;
-    case ApplyRule::kZeroOnMark:
-      host[r.host_at] = change[r.change_at] == r.k ? 0 : change[r.change_at];
+    case ApplyRule::kZeroOnMark: {
+      const uint8_t byte = change[f.change_offset];
+      host[f.game_offset] = byte == f.mark ? 0 : byte;
       break;
-    case ApplyRule::kLarger:
-      if (Load<int16_t>(change + r.change_at) > Load<int16_t>(host + r.host_at)) {
-        CopyField(r, change, host);
+    }
+    case ApplyRule::kOneOnMarkElseCopy:
+      if (ChangeNumber(f, change) == f.mark) {
+        StoreHost(f, host, 1);
+      } else {
+        CopyField(f, change, host);
       }
       break;
-    case ApplyRule::kIgnored:
+    case ApplyRule::kLarger:
+      if (Load<int16_t>(change + f.change_offset) > Load<int16_t>(host + f.game_offset)) {
+        CopyField(f, change, host);
+      }
       break;
     case ApplyRule::kSet:
-      StoreHost(r, host, r.k);
+      StoreHost(f, host, f.value);
       break;
     case ApplyRule::kByteOfValue: {
-      const int value = Load<int16_t>(change + r.change_at);
+      const int value = Load<int16_t>(change + f.change_offset);
       if (value < 0 || value > kLargestByte) {
         Raise(kIllegalFunctionCall);
         break;
       }
-      host[r.host_at] = static_cast<uint8_t>(value);
+      host[f.game_offset] = static_cast<uint8_t>(value);
       break;
     }
     case ApplyRule::kCopyNonNegative:
-      CopyField(r, change, host);
-      if (ChangeNumber(r, change) < 0) StoreHost(r, host, 0);
-      break;
-    case ApplyRule::kOneOnMarkElseCopy:
-      if (ChangeNumber(r, change) == r.k) {
-        StoreHost(r, host, 1);
-      } else {
-        CopyField(r, change, host);
-      }
+      CopyField(f, change, host);
+      if (ChangeNumber(f, change) < 0) StoreHost(f, host, 0);
       break;
     case ApplyRule::kCopyUnlessFirstZero:
-      if (change[r.change_at] != 0) CopyField(r, change, host);
+      if (change[f.change_offset] != 0) CopyField(f, change, host);
       break;
     case ApplyRule::kDefaultWhenZero:
-      if (host[r.host_at] == 0) host[r.host_at] = static_cast<uint8_t>(r.k);
+      if (host[f.game_offset] == 0) host[f.game_offset] = static_cast<uint8_t>(f.value);
+      break;
+    case ApplyRule::kIgnored:
+    case ApplyRule::kMerged:
+    case ApplyRule::kPlacement:
       break;
   }
 }
 
-void ApplyFieldRules(std::span<const FieldRule> rules, const uint8_t* change, uint8_t* host) {
-  for (const FieldRule& rule : rules) ApplyField(rule, change, host);
+void ApplyUpdate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host) {
+  for (const ChangeField& f : rows) ApplyField(f, f.update, change, host);
+}
+
+void ApplyCreate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host) {
+  for (const ChangeField& f : rows) ApplyField(f, f.create, change, host);
 }
 
 }  // namespace kavro

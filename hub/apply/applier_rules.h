@@ -1,61 +1,56 @@
 // The applier rules: how one field of a change record changes the field of
-// the hub's game record that it stands for. Each kind has two tables of
-// FieldRule rows (an existing entity, a new one in a free slot); a field the
-// tables do not name keeps what the hub's record held.
+// the hub's game record that it stands for. Each kind's table
+// (lib/gamedata/change_records.h) gives every row a rule for an existing
+// entity and one for a new entity in a free slot; a game byte that no row
+// names keeps what the hub's record held.
 #ifndef KAVRO_HUB_APPLY_APPLIER_RULES_H_
 #define KAVRO_HUB_APPLY_APPLIER_RULES_H_
 
-#include <cstddef>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
+#include "lib/gamedata/change_records.h"
+
 namespace kavro {
-
-// The widths of the change field and its host field.
-enum class FieldWidth {
-  kBytes,      // `bytes` bytes on both sides
-  kByte,       // one byte on both sides
-  kI16,
-  kI32,
-  kF64,
-  kI16ToByte,  // an int16 in the change record, one byte in the game record
-};
-
-enum class ApplyRule {
-  kCopy,               // the change value
-  kAdd,                // host + change in the host's width (wraps); float64 in double
-  kCharAdd,            // AddToCharCounter(change, host byte)
-  kCopyUnlessMark,     // the change value unless it equals `k`
-  kZeroOnMark,         // byte 0 when the change byte is `k`, else the change byte
-  kLarger,             // the change value when greater (signed int16)
-  kIgnored,            // nothing
-  kSet,                // the constant `k`
-  kByteOfValue,        // the byte whose code is the change int16; outside 0..255: code 5
-  kCopyNonNegative,    // the change value, 0 when below zero
-  kOneOnMarkElseCopy,  // 1 when the change value is `k`, else the change value
-  kCopyUnlessFirstZero,  // a text copied whole unless its first byte is 0
-  kDefaultWhenZero,    // host only: a host byte of 0 becomes `k`
-  kCharAddCapped,      // AddToCharCounter, then at most `k`
-};
-
-struct FieldRule {
-  size_t change_at;  // offset in the change record (unused by kDefaultWhenZero)
-  size_t host_at;    // offset in the game record
-  FieldWidth width;
-  ApplyRule rule;
-  int k = 0;         // mark, constant or cap
-  size_t bytes = 1;  // kBytes only
-};
 
 // The one-byte counter plus amount, held to 0..250, rounded half to even.
 uint8_t AddToCharCounter(float amount, uint8_t counter);
 
-// Applies one rule. A kByteOfValue value outside 0..255 raises code 5 under
-// the step in force; when that failure is skipped the host keeps its byte.
-void ApplyField(const FieldRule& rule, const uint8_t* change, uint8_t* host);
+// Applies `rule` to the row's host field. A kByteOfValue value outside
+// 0..255 raises code 5 under the step in force; when that failure is
+// skipped the host keeps its byte. kMerged and kPlacement do nothing here:
+// the sector merge and the port block do that work.
+void ApplyField(const ChangeField& field, ApplyRule rule, const uint8_t* change, uint8_t* host);
 
-// Applies every rule of a table, in table order.
-void ApplyFieldRules(std::span<const FieldRule> rules, const uint8_t* change, uint8_t* host);
+// True for a rule that changes the host record here.
+constexpr bool Acts(ApplyRule rule) {
+  return rule != ApplyRule::kIgnored && rule != ApplyRule::kMerged && rule != ApplyRule::kPlacement;
+}
+
+// The rows of a kind's table (change_tables::kUser ...) that act on an
+// existing entity in `kPhase`, or on a new entity: picked at compile time,
+// in table order, so that the applier walks only rows that do something.
+template <const auto& kTable, Phase kPhase>
+constexpr auto UpdateRows() {
+  constexpr auto kKeep = [](const ChangeField& f) { return f.phase == kPhase && Acts(f.update); };
+  std::array<ChangeField, std::count_if(std::begin(kTable), std::end(kTable), kKeep)> rows{};
+  std::copy_if(std::begin(kTable), std::end(kTable), rows.begin(), kKeep);
+  return rows;
+}
+template <const auto& kTable>
+constexpr auto CreateRows() {
+  constexpr auto kKeep = [](const ChangeField& f) { return Acts(f.create); };
+  std::array<ChangeField, std::count_if(std::begin(kTable), std::end(kTable), kKeep)> rows{};
+  std::copy_if(std::begin(kTable), std::end(kTable), rows.begin(), kKeep);
+  return rows;
+}
+
+// Applies every row's rule for an existing entity, or for a new one.
+void ApplyUpdate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host);
+void ApplyCreate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host);
 
 }  // namespace kavro
 

@@ -5,9 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "hub/apply/change_layout.h"
+#include "hub/apply/applier_rules.h"
 #include "hub/apply/free_slots.h"
-#include "hub/apply/kind_rules.h"
 #include "hub/apply/news_lines.h"
 #include "hub/apply/sector_merge.h"
 #include "lib/gamedata/failure.h"
@@ -30,6 +29,22 @@ int16_t ChangeI16(const ChangeBuffer& change, size_t at) {
   std::memcpy(&v, change.data() + at, sizeof v);
   return v;
 }
+
+// What each block applies, picked from the kinds' tables.
+constexpr auto kUserCopies = UpdateRows<change_tables::kUser, Phase::kMain>();
+constexpr auto kUserMarks = UpdateRows<change_tables::kUser, Phase::kMarks>();
+constexpr auto kUserSums = UpdateRows<change_tables::kUser, Phase::kSums>();
+constexpr auto kUserCreate = CreateRows<change_tables::kUser>();
+constexpr auto kShipUpdate = UpdateRows<change_tables::kShip, Phase::kMain>();
+constexpr auto kShipCreate = CreateRows<change_tables::kShip>();
+constexpr auto kSectorBeforeMerge = UpdateRows<change_tables::kSector, Phase::kMain>();
+constexpr auto kSectorAfterMerge = UpdateRows<change_tables::kSector, Phase::kAfterMerge>();
+constexpr auto kPortUpdate = UpdateRows<change_tables::kPort, Phase::kMain>();
+constexpr auto kPortCreate = CreateRows<change_tables::kPort>();
+constexpr auto kPlanetUpdate = UpdateRows<change_tables::kPlanet, Phase::kMain>();
+constexpr auto kPlanetCreate = CreateRows<change_tables::kPlanet>();
+constexpr auto kCorpUpdate = UpdateRows<change_tables::kCorp, Phase::kMain>();
+constexpr auto kCorpCreate = CreateRows<change_tables::kCorp>();
 
 void ShowCounter(float i) {
   Screen::Get().Locate(1, 1);
@@ -76,13 +91,13 @@ struct SlotKind {
 
 void UpdatePort(float n, const ChangeBuffer& change) {
   ReadUnderStep(ReadPortRecord, n);
-  ApplyFieldRules(kPortUpdateRules, change.data(), Game().port.bytes.data());
+  ApplyUpdate(kPortUpdate, change.data(), Game().port.bytes.data());
   WriteUnderStep(WritePortRecord, n);
 }
 
 void CreatePort(float slot, const ChangeBuffer& change) {
   ReadUnderStep(ReadPortRecord, slot);
-  ApplyFieldRules(kPortNewRules, change.data(), Game().port.bytes.data());
+  ApplyCreate(kPortCreate, change.data(), Game().port.bytes.data());
   WriteUnderStep(WritePortRecord, slot);
   // The port stands in the sector the node reported; sector 0 is none.
   const int16_t sector = ChangeI16(change, port_change::kSectorNumber);
@@ -94,13 +109,13 @@ void CreatePort(float slot, const ChangeBuffer& change) {
 
 void UpdatePlanet(float n, const ChangeBuffer& change) {
   ReadUnderStep(ReadPlanetRecord, n);
-  ApplyFieldRules(kPlanetUpdateRules, change.data(), Game().planet.bytes.data());
+  ApplyUpdate(kPlanetUpdate, change.data(), Game().planet.bytes.data());
   WriteUnderStep(WritePlanetRecord, n);
 }
 
 void CreatePlanet(float slot, const ChangeBuffer& change) {
   ReadUnderStep(ReadPlanetRecord, slot);
-  ApplyFieldRules(kPlanetNewRules, change.data(), Game().planet.bytes.data());
+  ApplyCreate(kPlanetCreate, change.data(), Game().planet.bytes.data());
   Screen::Get().Print(WholeItem(ChangeI16(change, planet_change::kShownFirst)), true);
   Screen::Get().Print(WholeItem(ChangeI16(change, planet_change::kShownSecond)), true);
   WriteUnderStep(WritePlanetRecord, slot);
@@ -108,13 +123,13 @@ void CreatePlanet(float slot, const ChangeBuffer& change) {
 
 void UpdateCorp(float n, const ChangeBuffer& change) {
   ReadUnderStep(ReadCorpRecord, n);
-  ApplyFieldRules(kCorpUpdateRules, change.data(), Game().corp.bytes.data());
+  ApplyUpdate(kCorpUpdate, change.data(), Game().corp.bytes.data());
   WriteUnderStep(WriteCorpRecord, n);
 }
 
 void CreateCorp(float slot, const ChangeBuffer& change) {
   ReadUnderStep(ReadCorpRecord, slot);
-  ApplyFieldRules(kCorpNewRules, change.data(), Game().corp.bytes.data());
+  ApplyCreate(kCorpCreate, change.data(), Game().corp.bytes.data());
   WriteUnderStep(WriteCorpRecord, slot);
 }
 
@@ -122,30 +137,30 @@ void UpdateUser(float n, const ChangeBuffer& change) {
   uint8_t* host = Game().user.bytes.data();
   Step(kStepUserCopies);
   ReadUnderStep(ReadUserRecord, n);
-  ApplyFieldRules(kUserUpdateCopies, change.data(), host);
+  ApplyUpdate(kUserCopies, change.data(), host);
   Step(kStepUserMarks);
-  ApplyFieldRules(kUserUpdateMarks, change.data(), host);
+  ApplyUpdate(kUserMarks, change.data(), host);
   Step(kStepUserSums);
-  ApplyFieldRules(kUserUpdateSums, change.data(), host);
+  ApplyUpdate(kUserSums, change.data(), host);
   WriteUnderStep(WriteUserRecord, n);
   Step(kStepUserNext);
 }
 
 void CreateUser(float slot, const ChangeBuffer& change) {
   ReadUnderStep(ReadUserRecord, slot);
-  ApplyFieldRules(kUserNewRules, change.data(), Game().user.bytes.data());
+  ApplyCreate(kUserCreate, change.data(), Game().user.bytes.data());
   WriteUnderStep(WriteUserRecord, slot);
 }
 
 void UpdateShip(float n, const ChangeBuffer& change) {
   ReadUnderStep(ReadShipRecord, n);
-  ApplyFieldRules(kShipUpdateRules, change.data(), Game().ship.bytes.data());
+  ApplyUpdate(kShipUpdate, change.data(), Game().ship.bytes.data());
   WriteUnderStep(WriteShipRecord, n);
 }
 
 void CreateShip(float slot, const ChangeBuffer& change) {
   ReadUnderStep(ReadShipRecord, slot);
-  ApplyFieldRules(kShipNewRules, change.data(), Game().ship.bytes.data());
+  ApplyCreate(kShipCreate, change.data(), Game().ship.bytes.data());
   WriteUnderStep(WriteShipRecord, slot);
 }
 
@@ -211,10 +226,10 @@ void ApplySectors() {
     if (sector == 0) continue;  // record 1 of the sector file holds no sector
     ReadUnderStep(ReadSectorRecord, sector);
     SectorRecord& hub = Game().sector;
-    ApplyFieldRules(kSectorRulesBeforeForces, change.data(), hub.bytes.data());
+    ApplyUpdate(kSectorBeforeMerge, change.data(), hub.bytes.data());
     ForcesRule(change.data(), hub, sector);
     MinesRule(change.data(), hub, sector);
-    ApplyFieldRules(kSectorRulesAfterMines, change.data(), hub.bytes.data());
+    ApplyUpdate(kSectorAfterMerge, change.data(), hub.bytes.data());
     WriteUnderStep(WriteSectorRecord, sector);
   }
 }

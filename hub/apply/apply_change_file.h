@@ -8,16 +8,10 @@
 #define KAVRO_HUB_APPLY_APPLY_CHANGE_FILE_H_
 
 #include <string>
-#include <string_view>
+
+#include "lib/gamedata/change_records.h"
 
 namespace kavro {
-
-inline constexpr std::string_view kSectorChangeFile = "ZMSECT.WHT";
-inline constexpr std::string_view kPortChangeFile = "ZMPORT.WHT";
-inline constexpr std::string_view kPlanetChangeFile = "ZMPLAN.WHT";
-inline constexpr std::string_view kCorpChangeFile = "ZMCORP.WHT";
-inline constexpr std::string_view kUserChangeFile = "ZMUSER.WHT";
-inline constexpr std::string_view kShipChangeFile = "ZMSHIP.WHT";
 
 constexpr int kChangeFileChannel = 3;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "hub/apply/applier_rules.h"
-#include "hub/apply/change_layout.h"
 #include "hub/apply/news_lines.h"
+#include "lib/gamedata/change_records.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 

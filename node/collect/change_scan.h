@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "node/collect/change_layout.h"
+#include "node/collect/change_kinds.h"
 
 namespace kavro {
 

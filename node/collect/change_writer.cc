@@ -66,7 +66,7 @@ T WrappingDifference(T live, T baseline) {
 }
 
 bool FieldDiffers(const ChangeField& f, const uint8_t* live, const uint8_t* baseline) {
-  const size_t at = f.source_offset;
+  const size_t at = f.game_offset;
   switch (f.type) {
     case FieldType::kBytes: return std::memcmp(live + at, baseline + at, f.width) != 0;
     case FieldType::kByte:
@@ -84,7 +84,7 @@ uint8_t EncodeByte(const ChangeField& f, uint8_t live, uint8_t baseline, bool ch
     case Encoding::kMarked: return changed ? live : static_cast<uint8_t>(f.mark);
     case Encoding::kZeroKeptMarked:
       return changed ? live : (baseline == 0 ? 0 : static_cast<uint8_t>(f.mark));
-    case Encoding::kOldValueMarked: return changed ? baseline : static_cast<uint8_t>(kOldValueMark);
+    case Encoding::kOldValueMarked: return changed ? baseline : static_cast<uint8_t>(f.mark);
     case Encoding::kConstant: return static_cast<uint8_t>(f.mark);
     case Encoding::kZeroUnlessChanged: return changed ? live : 0;
     default: return live;
@@ -102,7 +102,10 @@ T EncodeWhole(const ChangeField& f, T live, T baseline, bool changed) {
 }
 
 void EncodeField(const ChangeField& f, const uint8_t* live, const uint8_t* baseline, uint8_t* out) {
-  const size_t from = f.source_offset;
+  // The port's sector is the port block's to set; a row not carried has no
+  // change field.
+  if (f.encoding == Encoding::kPortSector || f.encoding == Encoding::kNotCarried) return;
+  const size_t from = f.game_offset;
   const size_t to = f.change_offset;
   const bool changed = FieldDiffers(f, live, baseline);
   switch (f.type) {
@@ -286,16 +289,12 @@ void FindPortSector(float port, float& sector) {
 }
 
 void ClearPortChange() {
-  RecordBytes<kPortChangeLength>& port = Changes().port;
+  uint8_t* port = Changes().port.bytes.data();
   for (const ChangeField& f : kPortChangeFields) {
-    if (f.encoding == Encoding::kZeroUnlessChanged) continue;  // +103 and +105 keep theirs
-    const size_t width = f.type == FieldType::kBytes ? f.width
-                         : f.type == FieldType::kByte ? 1
-                         : f.type == FieldType::kI32 ? 4
-                                                     : 2;
-    std::memset(port.bytes.data() + f.change_offset, 0, width);
+    // +103 and +105 keep theirs.
+    if (f.encoding == Encoding::kZeroUnlessChanged || f.encoding == Encoding::kNotCarried) continue;
+    std::memset(port + f.change_offset, 0, ChangeWidth(f));
   }
-  port.SetI16(port_change::kSectorNumber, 0);
 }
 
 void BeginChangeBatch(ChangeKind kind) {

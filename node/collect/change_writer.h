@@ -8,7 +8,7 @@
 
 #include "lib/gamedata/record_bytes.h"
 #include "lib/gamedata/records.h"
-#include "node/collect/change_layout.h"
+#include "node/collect/change_kinds.h"
 
 namespace kavro {
 
@@ -33,7 +33,8 @@ bool EntityChanged(const ChangeKindInfo& info, const uint8_t* live, const uint8_
 bool RecordNumberFor(const ChangeKindInfo& info, float n, const uint8_t* baseline, int16_t& number);
 
 // Fills `out` (the kind's change-record length) from the live and baseline
-// records: every field of the kind's table, RecordNumber excepted.
+// records: every field of the kind's table but the port's sector, which
+// WriteChangeRecord finds; RecordNumber is not in the table.
 void EncodeFields(const ChangeKindInfo& info, const uint8_t* live, const uint8_t* baseline, uint8_t* out);
 
 // The kind whose change file `file_name` names, compared exactly after the

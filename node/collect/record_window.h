@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "node/collect/change_layout.h"
+#include "node/collect/change_kinds.h"
 
 namespace kavro {
 

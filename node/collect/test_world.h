@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "lib/gamedata/records.h"
-#include "node/collect/change_layout.h"
+#include "node/collect/change_kinds.h"
 #include "tests/testing.h"
 
 namespace kavro::testing {
