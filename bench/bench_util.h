@@ -1,13 +1,16 @@
 // What the timed benchmark programs share: building files byte by byte and
-// starting a program quietly in a world directory.
+// starting a program quietly in a world directory, timed and measured.
 #ifndef KAVRO_BENCH_BENCH_UTIL_H_
 #define KAVRO_BENCH_BENCH_UTIL_H_
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -25,17 +28,31 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs argv[0] in `dir` with stdin, stdout and stderr on /dev/null and the
-// extra NAME=value settings of `env`, and waits for it.
-inline void Spawn(const std::string& dir, const std::vector<std::string>& argv,
-                  const std::vector<std::string>& env) {
+// What one run of a program cost: its wall time and the largest resident
+// set of it and every process it started and waited for (the kernel keeps
+// that high-water mark across exec and passes it up as children are reaped).
+struct RunCost {
+  double ms = 0;
+  double peak_mb = 0;
+  int exit_code = -1;  // -1 when it did not end by itself
+};
+
+// Runs argv[0] in `dir` with stdin on /dev/null, stdout and stderr into
+// `output` (appended) and the extra NAME=value settings of `env` (with
+// `clean_env`, only those), and waits for it.
+inline RunCost SpawnMeasured(const std::string& dir, const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, bool clean_env = false,
+                             const std::string& output = "/dev/null") {
+  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_RDWR);
+    const int null = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (clean_env) clearenv();
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -44,7 +61,18 @@ inline void Spawn(const std::string& dir, const std::vector<std::string>& argv,
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  RunCost cost;
+  cost.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  if (WIFEXITED(status)) cost.exit_code = WEXITSTATUS(status);
+  return cost;
+}
+
+inline void Spawn(const std::string& dir, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& env) {
+  SpawnMeasured(dir, argv, env);
 }
 
 }  // namespace kavro::bench
