@@ -28,6 +28,7 @@
 //   EXCHANGE_BENCH_KEEP       keep the worlds on disk
 //   EXCHANGE_BENCH_HASHES=F   write a hash of every file the exchange left
 //                             (packages aside) to F, to compare two builds
+//   EXCHANGE_BENCH_BIN=DIR    run the programs in DIR (another build's bin/)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,7 +56,8 @@ constexpr int kStartSamples = 200;  // empty-program starts per sample
 const char* const kFailureTexts[] = {"unexpected Error", "unresolved error", " in module ",
                                      "All the Zelmora files"};
 
-const std::string kBin = KAVRO_BIN_DIR;
+// The programs as built, or those of EXCHANGE_BENCH_BIN.
+const std::string kBin = std::getenv("EXCHANGE_BENCH_BIN") ? std::getenv("EXCHANGE_BENCH_BIN") : KAVRO_BIN_DIR;
 const std::string kEmptyProgram = KAVRO_BENCH_EMPTY_PROGRAM;
 const std::string kMeasureProgram = KAVRO_BENCH_MEASURE_PROGRAM;
 
@@ -419,7 +421,6 @@ int Main(int argc, char** argv) {
   std::ofstream hashes;
   if (hashes_file != nullptr) hashes.open(hashes_file, std::ios::trunc);
 
-  const double start_ms = StartMs(root);
   const std::vector<Stage> stages = Stages();
   std::map<std::string, std::map<double, double>> times;  // program -> scale -> median ms
   int status = 0;
@@ -445,6 +446,8 @@ int Main(int argc, char** argv) {
       break;
     }
     if (hashes.is_open()) exchange.WriteHashes(hashes);
+    // Measured now rather than first, with the machine as warm as for the runs.
+    const double start_ms = StartMs(root);
     for (size_t s = 0; s < stages.size(); ++s) {
       const double ms = Median(samples[s].ms);
       const double cat_ms = Median(samples[s].cat_ms);
@@ -454,6 +457,7 @@ int Main(int argc, char** argv) {
                   stages[s].label.c_str(), ms, cat_ms, ms / cat_ms, floor_ms, ms / floor_ms,
                   samples[s].peak_mb);
     }
+    std::printf("exchange\t%s one start of a static empty program\t%.3f\t\t\t\t\t\t\n", name, start_ms);
   }
   if (status == 0) {
     for (const Stage& stage : stages) {
@@ -462,7 +466,6 @@ int Main(int argc, char** argv) {
                   stage.label.c_str(), t.at(1), t.at(0.25), t.at(1) / t.at(0.25),
                   t.at(0.5) / t.at(0.25));
     }
-    std::printf("exchange\tone start of a static empty program\t%.3f\t\t\t\t\t\t\n", start_ms);
   }
   if (std::getenv("EXCHANGE_BENCH_KEEP") != nullptr) {
     std::fprintf(stderr, "worlds kept in %s\n", root.c_str());
