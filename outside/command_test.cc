@@ -220,6 +220,23 @@ TEST_F(CommandTest, OutsideCommandsAreFoundCaseBlindInTheCurrentDirectoryThenOnP
   EXPECT_NE(Run("NOSUCH arg", env).output.find("Bad command or file name"), std::string::npos);
 }
 
+// The spelling as written, or in upper case, is taken before any other
+// spelling in the same directory (though a later extension); a directory
+// named twice on PATH is one directory.
+TEST_F(CommandTest, WithinADirectoryTheWrittenOrUpperCaseSpellingWins) {
+  MakeDirectory(Path("pbin"));
+  WriteTool("pbin/tool.com", "other");
+  WriteTool("pbin/TOOL", "upper");
+  std::map<std::string, std::string> env = {{"PATH", Path("pbin") + ":" + Path("pbin")}};
+  Run("TOOL x", env);
+  EXPECT_EQ(Read("upper.args"), "x\n");
+  Run("Tool y", env);
+  EXPECT_EQ(Read("upper.args"), "y\n");
+  EXPECT_FALSE(Exists("other.args"));
+  Run("tool.com z", env);
+  EXPECT_EQ(Read("other.args"), "z\n");
+}
+
 TEST_F(CommandTest, TheShippedCommandsAreFoundBesideTheInterpreter) {
   Write("ID", "B01\r\n");
   RunResult r = Run("compress NO C:\\XFER\\", {{"PATH", "/usr/bin:/bin"}});

@@ -1,9 +1,12 @@
 #include "outside/program_search.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <set>
+#include <utility>
 #include <cstdlib>
 #include <vector>
 
@@ -31,12 +34,35 @@ bool IsProgram(const std::string& host_path) {
          ::access(host_path.c_str(), X_OK) == 0;
 }
 
+std::string InDirectory(const std::string& host_dir, const std::string& entry) {
+  return host_dir == "." ? "./" + entry : host_dir + "/" + entry;
+}
+
+// The first candidate that is a program in `host_dir`. Commands are mostly
+// spelled as their files are, or in upper case, so those two spellings of
+// every candidate are tried first without reading the directory; only when
+// neither names a program are the entries read, once, for other spellings.
 std::string FindIn(const std::string& host_dir, std::string_view name) {
-  for (const std::string& candidate : Candidates(name)) {
-    std::string entry = FindEntryCaseBlind(host_dir, candidate);
-    if (entry.empty()) continue;
-    std::string path = host_dir == "." ? "./" + entry : host_dir + "/" + entry;
-    if (IsProgram(path)) return path;
+  const std::vector<std::string> candidates = Candidates(name);
+  for (const std::string& candidate : candidates) {
+    if (std::string path = InDirectory(host_dir, candidate); IsProgram(path)) return path;
+    const std::string upper = UpperAscii(candidate);
+    if (upper == candidate) continue;
+    if (std::string path = InDirectory(host_dir, upper); IsProgram(path)) return path;
+  }
+  std::vector<std::string> others(candidates.size());
+  DIR* dir = ::opendir(host_dir.c_str());
+  if (dir == nullptr) return "";
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (others[i].empty() && EqualsCaseBlind(entry_name, candidates[i])) others[i] = entry_name;
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& other : others) {
+    if (other.empty()) continue;
+    if (std::string path = InDirectory(host_dir, other); IsProgram(path)) return path;
   }
   return "";
 }
@@ -66,13 +92,20 @@ std::string FindProgram(std::string_view word) {
     if (parts.name.empty()) return "";
     return FindIn(HostPath(parts.directory), parts.name);
   }
-  if (std::string found = FindIn(".", word); !found.empty()) return found;
-  for (const std::string& dir : PathDirectories()) {
-    if (std::string found = FindIn(dir, word); !found.empty()) return found;
-  }
   // Last, the commands that ship beside the interpreter, so a site need not
   // put the programs' directory on PATH.
-  return FindIn(OwnProgramDirectory(), word);
+  std::vector<std::string> dirs = {"."};
+  for (std::string& dir : PathDirectories()) dirs.push_back(std::move(dir));
+  dirs.push_back(OwnProgramDirectory());
+  // A directory met again under another name (/bin and /usr/bin are often
+  // one) holds nothing new.
+  std::set<std::pair<dev_t, ino_t>> searched;
+  for (const std::string& dir : dirs) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !searched.insert({st.st_dev, st.st_ino}).second) continue;
+    if (std::string found = FindIn(dir, word); !found.empty()) return found;
+  }
+  return "";
 }
 
 }  // namespace kavro

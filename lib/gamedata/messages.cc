@@ -1,5 +1,7 @@
 #include "lib/gamedata/messages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "lib/gamedata/failure.h"
@@ -17,6 +19,7 @@ constexpr int kCountReadStep = 10;
 constexpr int kCountCloseStep = 11;
 constexpr int kMessageChannel = 1;
 constexpr int kChangeCountChannel = 1;
+constexpr int64_t kLargestOneByOneCount = int64_t{1} << 24;
 }  // namespace
 
 float& MessageCount() {
@@ -31,15 +34,22 @@ ChangeCounts& Counts() {
 
 void CountMessageRecords() {
   StepScope scope(kCountOpenStep);
-  OpenFile(kMessageFileName, kMessageChannel, FileMode::kBinary);
+  const bool opened = OpenFile(kMessageFileName, kMessageChannel, FileMode::kBinary);
   MessageCount() = 0;
   Step(kCountReadStep);
-  std::string block;
-  for (;;) {
-    block.clear();
-    if (!ReadBytes(kMessageChannel, kMessageRecordLength, block)) break;
-    if (block.size() < kMessageRecordLength) break;
-    MessageCount() += 1;
+  if (opened) {
+    // The whole blocks that reading 186 bytes at a time counts, from the
+    // length alone; a float32 count raised by one stops growing at 2^24.
+    const int64_t blocks = FileLength(kMessageChannel) / static_cast<int64_t>(kMessageRecordLength);
+    MessageCount() = static_cast<float>(std::min(blocks, kLargestOneByOneCount));
+  } else {
+    // A rule skipped the failed opening: the reading meets whatever channel
+    // 1 holds, and fails or counts as it does.
+    std::string block;
+    while (ReadBytes(kMessageChannel, kMessageRecordLength, block) &&
+           block.size() == kMessageRecordLength) {
+      MessageCount() += 1;
+    }
   }
   Step(kCountCloseStep);
   CloseFile(kMessageChannel);
