@@ -1,6 +1,10 @@
 #include "outside/copy_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "outside/host_files.h"
 #include "platform/dos_path.h"
@@ -122,20 +126,46 @@ std::vector<SourceFile> ExpandSources(const std::vector<CopyItem>& sources) {
   return files;
 }
 
-// Appends a source's bytes: all of them, or up to the first Ctrl-Z.
-bool AppendSource(const SourceFile& source, std::string& bytes) {
-  std::string content;
-  if (!ReadHostFile(source.host_path, content)) return false;
-  if (source.mode == CopyMode::kAscii) content = content.substr(0, content.find(kCtrlZ));
-  bytes += content;
-  return true;
-}
+// A source opened for reading, closed when it goes.
+class OpenSource {
+ public:
+  explicit OpenSource(const SourceFile& file)
+      : fd_(::open(file.host_path.c_str(), O_RDONLY | O_CLOEXEC)), mode_(file.mode) {}
+  ~OpenSource() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  bool ok() const { return fd_ >= 0; }
 
-bool WriteTarget(const std::string& host_path, const std::string& bytes,
-                 std::optional<timespec> keep_time) {
+  // Streams its bytes after what `out` holds: all of them, or up to the
+  // first Ctrl-Z.
+  bool AppendTo(ReplacingFile& out) const {
+    return out.CopyFrom(fd_, mode_ == CopyMode::kAscii ? std::optional<char>(kCtrlZ) : std::nullopt);
+  }
+
+ private:
+  int fd_;
+  CopyMode mode_;
+};
+
+// Writes the target from the sources, each opened already, in order; an
+// ASCII target ends with one Ctrl-Z. The target is replaced only once whole.
+// Prints what went wrong.
+bool WriteTarget(const std::string& host_path, const std::vector<std::unique_ptr<OpenSource>>& sources,
+                 CopyMode target_mode, std::optional<timespec> keep_time) {
   ReplacingFile out(host_path);
   if (keep_time) out.SetModificationTime(*keep_time);
-  if (out.Write(bytes) && out.Commit()) return true;
+  for (const auto& source : sources) {
+    if (source->AppendTo(out)) continue;
+    PrintConsoleLine(out.ok() ? kFileNotFound : kCreationError);
+    return false;
+  }
+  if (target_mode == CopyMode::kAscii && !out.Write(std::string_view(&kCtrlZ, 1))) {
+    PrintConsoleLine(kCreationError);
+    return false;
+  }
+  if (out.Commit()) return true;
   PrintConsoleLine(kCreationError);
   return false;
 }
@@ -152,19 +182,20 @@ int CopyEach(const std::vector<SourceFile>& files, const std::optional<CopyItem>
       PrintConsoleLine(kOntoItself);
       continue;
     }
-    std::string bytes;
-    if (!AppendSource(file, bytes)) {
+    std::vector<std::unique_ptr<OpenSource>> source;
+    source.push_back(std::make_unique<OpenSource>(file));
+    if (!source.front()->ok()) {
       PrintConsoleLine(kFileNotFound);
       continue;
     }
-    if (target_mode == CopyMode::kAscii) bytes += kCtrlZ;
-    if (WriteTarget(dest, bytes, ModificationTime(file.host_path))) ++copied;
+    if (WriteTarget(dest, source, target_mode, ModificationTime(file.host_path))) ++copied;
   }
   PrintCopied(copied);
   return copied > 0 ? 0 : 1;
 }
 
-// All source files joined in order into one target.
+// All source files joined in order into one target, streamed from each in
+// turn: no source is held in memory, and the join is written once.
 // Without a target the join goes to the first source named, existing or not.
 int Join(const std::vector<SourceFile>& files, const CopyRequest& request, CopyMode target_mode) {
   const std::optional<CopyItem>& target = request.target;
@@ -177,16 +208,17 @@ int Join(const std::vector<SourceFile>& files, const CopyRequest& request, CopyM
   } else {
     dest = HasWildcards(first) ? files.front().host_path : HostPath(first);
   }
-  std::string bytes;
+  // Every source is opened before the target is begun, so one that cannot
+  // be read leaves the target as it was.
+  std::vector<std::unique_ptr<OpenSource>> sources;
   for (const SourceFile& file : files) {
-    if (!AppendSource(file, bytes)) {
-      PrintConsoleLine(kFileNotFound);
-      PrintCopied(0);
-      return 1;
-    }
+    sources.push_back(std::make_unique<OpenSource>(file));
+    if (sources.back()->ok()) continue;
+    PrintConsoleLine(kFileNotFound);
+    PrintCopied(0);
+    return 1;
   }
-  if (target_mode == CopyMode::kAscii) bytes += kCtrlZ;
-  bool written = WriteTarget(dest, bytes, std::nullopt);
+  bool written = WriteTarget(dest, sources, target_mode, std::nullopt);
   PrintCopied(written ? 1 : 0);
   return written ? 0 : 1;
 }

@@ -25,6 +25,16 @@ void WriteConsole(std::string_view bytes) {
   }
 }
 
+constexpr size_t kCopyChunk = 1 << 16;
+// What one call asks the kernel to move from file to file: few calls, each
+// counted as one change by the change layer.
+constexpr size_t kKernelCopyRun = size_t{1} << 24;
+
+// What a copy's failure says of the target rather than the source.
+bool IsWriteFailure(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
+}
+
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -139,25 +149,8 @@ bool AppendFileTo(ReplacingFile& out, const std::string& host_path, int64_t offs
                   int64_t length) {
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[1 << 16];
-  bool good = true;
-  int64_t left = length;
-  for (;;) {
-    const size_t want = left < 0 ? sizeof buf : static_cast<size_t>(std::min<int64_t>(left, sizeof buf));
-    if (want == 0) break;
-    const ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      good = n == 0 && left <= 0;
-      break;
-    }
-    offset += n;
-    if (left > 0) left -= n;
-    if (!out.Write(std::string_view(buf, static_cast<size_t>(n)))) {
-      good = false;
-      break;
-    }
-  }
+  const bool good = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+                    out.CopyFrom(fd, std::nullopt, length);
   ::close(fd);
   return good;
 }
@@ -216,6 +209,36 @@ bool ReplacingFile::WriteAt(std::string_view bytes, int64_t offset) {
     offset += n;
   }
   return true;
+}
+
+bool ReplacingFile::CopyFrom(int in, std::optional<char> stop, int64_t length) {
+  if (!ok_ || fd_ < 0) return false;
+  int64_t left = length;  // -1: all there is
+  if (!stop) {
+    // The kernel moves the bytes from file to file.
+    while (left != 0) {
+      const size_t want = left < 0 ? kKernelCopyRun : static_cast<size_t>(std::min<int64_t>(left, kKernelCopyRun));
+      const ssize_t n = env::CopyRange(in, fd_, want);
+      if (n == 0) return left < 0;  // the file ended (early, when a length was asked)
+      if (n < 0) {
+        if (IsWriteFailure(errno)) ok_ = false;
+        return false;
+      }
+      if (left > 0) left -= n;
+    }
+    return true;
+  }
+  char chunk[kCopyChunk];
+  for (;;) {
+    const ssize_t n = ::read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    const std::string_view bytes(chunk, static_cast<size_t>(n));
+    const size_t end = bytes.find(*stop);
+    if (!Write(bytes.substr(0, end))) return false;
+    if (end != std::string_view::npos) return true;
+  }
 }
 
 bool ReplacingFile::Close() {

@@ -75,6 +75,12 @@ class ReplacingFile {
   const std::string& temp_path() const { return temp_path_; }
   bool Write(std::string_view bytes);              // after what was written so far
   bool WriteAt(std::string_view bytes, int64_t offset);
+  // Streams what `in` holds from its position on, after what was written so
+  // far: all of it, `length` bytes (fewer there fails), or with `stop` up to
+  // (not including) the first such byte. Memory stays the same whatever the
+  // size. False when `in` cannot be read (ok() stays true) or the file
+  // cannot be written (ok() turns false).
+  bool CopyFrom(int in, std::optional<char> stop = std::nullopt, int64_t length = -1);
   void SetModificationTime(timespec when) { mtime_ = when; }
   // Forced to the disk when it is closed (a journal, a checkpoint).
   void SetDurable() { durable_ = true; }

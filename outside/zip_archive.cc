@@ -14,6 +14,7 @@ namespace kavro {
 namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 std::string ZipErrorText(int code) {
   zip_error_t err;
@@ -261,6 +262,14 @@ bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& 
     if (index < 0) {
       error = input.member_name + ": " + zip_strerror(archive);
       zip_source_free(source);
+      zip_discard(archive);
+      return false;
+    }
+    // Deflate at zlib's usual level: the highest takes about four times as
+    // long for a package a few percent smaller.
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 kDeflateLevel) != 0) {
+      error = input.member_name + ": " + zip_strerror(archive);
       zip_discard(archive);
       return false;
     }

@@ -1,10 +1,10 @@
 // PKZIP archives, read and written with libzip.
 //
 // Archives are written under a temporary name beside their final place and
-// renamed into place once complete; members are deflated. Extraction writes
-// every chosen member under a temporary name first and renames them all into
-// place only when each was read whole (CRC checked), so a damaged package
-// replaces nothing.
+// renamed into place once complete; members are deflated (zlib level 6).
+// Extraction writes every chosen member under a temporary name first and
+// renames them all into place only when each was read whole (CRC checked),
+// so a damaged package replaces nothing.
 #ifndef KAVRO_OUTSIDE_ZIP_ARCHIVE_H_
 #define KAVRO_OUTSIDE_ZIP_ARCHIVE_H_
 
