@@ -79,14 +79,21 @@ void GameDirTest::Write(std::string_view name, std::string_view bytes) const {
 std::string GameDirTest::Read(std::string_view name) const { return ReadFileBytes(Path(name)); }
 bool GameDirTest::Exists(std::string_view name) const { return FileExists(Path(name)); }
 
+// A test writes and reads files as another program would, so the file layer
+// of the test's own process writes what it holds first and sees what the
+// test wrote afresh, as it does around an outside command.
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ForgetFileCaches();
 }
 
 std::string ReadFileBytes(const std::string& path) {
+  FlushFiles();
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   std::ostringstream ss;

@@ -199,7 +199,10 @@ int RunProgram(ProgramIdentity identity, const std::function<void()>& main) {
   } catch (...) {
     // Whatever happened while reporting, the run still ends with 0.
   }
-  CloseAllFiles();
+  try {
+    CloseAllFiles();  // a write that fails here has been reported by now
+  } catch (...) {
+  }
   return 0;
 }
 

@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace kavro {
 
@@ -39,27 +42,71 @@ void CatchBusErrors() {
   (void)installed;
 }
 
+// Every view with a window mapped, and how much they map together.
+std::vector<FileView*>& MappedViews() {
+  static std::vector<FileView*> views;
+  return views;
+}
+size_t mapped_bytes = 0;
+uint64_t use_clock = 0;
+
 }  // namespace
 
 void FileView::Map(int fd) {
   Unmap();
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_size <= 0) return;
-  void* bytes = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-  if (bytes == MAP_FAILED) return;
   CatchBusErrors();
-  bytes_ = static_cast<const char*>(bytes);
+  fd_ = fd;
   length_ = static_cast<size_t>(st.st_size);
 }
 
 void FileView::Unmap() {
-  if (bytes_ != nullptr) munmap(const_cast<char*>(bytes_), length_);
-  bytes_ = nullptr;
+  UnmapWindow();
+  fd_ = -1;
   length_ = 0;
 }
 
-bool FileView::Copy(void* out, size_t length, int64_t offset) const {
-  if (bytes_ == nullptr || offset < 0 || static_cast<uint64_t>(offset) + length > length_) return false;
+void FileView::UnmapWindow() {
+  if (window_ == nullptr) return;
+  munmap(const_cast<char*>(window_), window_length_);
+  auto& views = MappedViews();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+  mapped_bytes -= window_length_;
+  window_ = nullptr;
+  window_length_ = 0;
+}
+
+bool FileView::MapWindow(int64_t offset, size_t length) {
+  UnmapWindow();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t start = static_cast<size_t>(offset) / kWindow * kWindow;
+  const size_t end = std::min(length_, std::max(start + kWindow, (static_cast<size_t>(offset) + length + page - 1) / page * page));
+  // The other views give way, the least recently used first.
+  auto& views = MappedViews();
+  while (!views.empty() && mapped_bytes + (end - start) > kMappedBudget) {
+    FileView* oldest = *std::min_element(views.begin(), views.end(), [](const FileView* a, const FileView* b) {
+      return a->last_use_ < b->last_use_;
+    });
+    oldest->UnmapWindow();
+  }
+  void* bytes = mmap(nullptr, end - start, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+  if (bytes == MAP_FAILED) return false;
+  window_ = static_cast<const char*>(bytes);
+  window_start_ = static_cast<int64_t>(start);
+  window_length_ = end - start;
+  mapped_bytes += window_length_;
+  views.push_back(this);
+  return true;
+}
+
+bool FileView::Copy(void* out, size_t length, int64_t offset) {
+  if (length_ == 0 || offset < 0 || static_cast<uint64_t>(offset) + length > length_) return false;
+  if (window_ == nullptr || offset < window_start_ ||
+      offset + static_cast<int64_t>(length) > window_start_ + static_cast<int64_t>(window_length_)) {
+    if (!MapWindow(offset, length)) return false;
+  }
+  last_use_ = ++use_clock;
   sigjmp_buf env;
   if (sigsetjmp(env, 0) != 0) {
     recovery = nullptr;
@@ -67,7 +114,7 @@ bool FileView::Copy(void* out, size_t length, int64_t offset) const {
   }
   recovery = &env;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(out, bytes_ + offset, length);
+  std::memcpy(out, window_ + (offset - window_start_), length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   recovery = nullptr;
   return true;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/file_view.h"
 #include "lib/gamedata/number_text.h"
+#include "lib/gamedata/write_behind.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/fatal_signals.h"
@@ -46,23 +48,31 @@ constexpr int kRecordReadsBeforeView = 8;
 // Record reads past the end of the view before the view is taken again (the
 // file has grown).
 constexpr int kReadsPastViewBeforeRemap = 64;
+// Files whose written bytes wait in memory at once (write_behind.h); one
+// more has the oldest of them written first.
+constexpr size_t kMaxFilesBehind = 16;
 
 // One open host file. Closed when the last channel and the cache let go.
 struct Descriptor {
   int fd = -1;
   bool writable = false;
+  bool uncached_writer = false;  // counted in FileLayer::uncached_writers
   dev_t device = 0;
   ino_t inode = 0;
   int64_t length_at_open = -1;  // from the opening's fstat
+  // The file's length on the disk as this layer made it, and whether that
+  // can be trusted: not once another descriptor may change the same file
+  // (two names of it, an outside command while a channel holds it).
+  int64_t disk_length = 0;
+  bool length_known = false;
+  WriteBehind behind;            // written, not on the disk yet
   FileView view;                 // record reads, once the file is read often
   int record_reads = 0;
   int reads_past_view = 0;
   Descriptor() = default;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
+  ~Descriptor();
 };
 using DescriptorRef = std::shared_ptr<Descriptor>;
 
@@ -115,6 +125,13 @@ struct FileLayer {
   // library closes channel 1 and opens the same file again for every record.
   std::string last_record_name;
   DescriptorRef last_record_file;
+  // The files with written bytes in memory, for flushing them all and for a
+  // fatal signal's handler; `next_out` is the one written first to make room.
+  std::array<Descriptor* volatile, kMaxFilesBehind> behind{};
+  size_t next_out = 0;
+  // Writable descriptors outside the cache: while one is open, no length
+  // this layer keeps is trusted.
+  int uncached_writers = 0;
 };
 
 FileLayer& Layer() {
@@ -122,41 +139,145 @@ FileLayer& Layer() {
   return layer;
 }
 
+void ForgetBehind(const Descriptor& file) {
+  for (Descriptor* volatile& slot : Layer().behind) {
+    if (slot == &file) slot = nullptr;
+  }
+}
+
+Descriptor::~Descriptor() {
+  // Every path that lets a descriptor go writes its bytes first and raises
+  // what fails; this is only the last resort.
+  if (!behind.empty()) {
+    int64_t written_end = 0;
+    (void)behind.Flush(fd, written_end);
+  }
+  ForgetBehind(*this);
+  if (uncached_writer) --Layer().uncached_writers;
+  if (fd >= 0) ::close(fd);
+}
+
 void ForgetLastRecordFile() {
   Layer().last_record_name.clear();
   Layer().last_record_file = nullptr;
 }
 
+// The failure code for a read or write error.
+int TransferFailureCode(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EBADF:
+    case EACCES:
+    case EPERM:
+      return kPermissionDenied;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+bool SameFile(const Descriptor& a, const Descriptor& b) {
+  return a.inode == b.inode && a.device == b.device;
+}
+
+// A failure that a write behind met, raised under the step in force when its
+// bytes were written: the first of the first one that fails wins.
+void RaiseFault(const std::optional<Fault>& fault) {
+  if (!fault) return;
+  StepScope at(fault->step);
+  Raise(fault->code);
+}
+
+void Keep(std::optional<Fault>& first, std::optional<Fault> more) {
+  if (!first) first = more;
+}
+
+// Writes the bytes `file` holds back to the disk; the failure, for the
+// caller to raise once the layer is in order. `written_end`: how far the
+// disk took them.
+std::optional<Fault> FlushBehind(Descriptor& file, int64_t* written_end = nullptr) {
+  if (file.behind.empty()) {
+    ForgetBehind(file);
+    return std::nullopt;
+  }
+  int64_t end = 0;
+  const std::optional<WriteBehind::Failure> failure = file.behind.Flush(file.fd, end);
+  file.disk_length = std::max(file.disk_length, end);
+  ForgetBehind(file);
+  if (written_end != nullptr) *written_end = end;
+  if (!failure) return std::nullopt;
+  return Fault{TransferFailureCode(failure->error), failure->step};
+}
+
+std::optional<Fault> FlushEveryFile() {
+  std::optional<Fault> first;
+  for (Descriptor* file : Layer().behind) {
+    if (file != nullptr) Keep(first, FlushBehind(*file));
+  }
+  return first;
+}
+
+// Before `file` is read, or written through another descriptor: the bytes
+// every other descriptor of the same file holds go first.
+std::optional<Fault> FlushOtherNames(const Descriptor& file) {
+  std::optional<Fault> first;
+  for (Descriptor* other : Layer().behind) {
+    if (other != nullptr && other != &file && SameFile(*other, file)) Keep(first, FlushBehind(*other));
+  }
+  return first;
+}
+
 // Cuts off the old bytes an output channel has not written over: the file
 // then holds exactly what the channel wrote, as if it had been emptied when
-// it was opened. Later writes only lengthen it.
-void CutToWritten(Channel& c) {
+// it was opened. Later writes only lengthen it. What the channel wrote goes
+// to the disk first; when the disk refuses part of it, the cut keeps only
+// what it took, as a write that fails leaves the channel where it was.
+std::optional<Fault> CutToWritten(Channel& c) {
   const int fd = c.cut_fd;
-  if (fd < 0) return;
+  if (fd < 0) return std::nullopt;
+  int64_t written_end = c.offset;
+  std::optional<Fault> fault = FlushBehind(*c.file, &written_end);
+  const int64_t cut_at = fault ? std::min(c.offset, written_end) : c.offset;
   c.cut_fd = -1;
   --Layer().cuts_due;
-  if (c.offset < c.old_length) {
-    int ignored = env::Truncate(fd, static_cast<off_t>(c.offset));
-    (void)ignored;  // a close does not fail; the next opening sees what is there
+  if (cut_at < c.old_length) {
+    // A close does not fail; the next opening sees what is there.
+    if (env::Truncate(fd, static_cast<off_t>(cut_at)) == 0) c.file->disk_length = cut_at;
   }
+  return fault;
 }
 
 // Before a file is looked at other than through its output channel.
 void CutBeforeUse(const Descriptor& file) {
   if (Layer().cuts_due == 0) return;
+  std::optional<Fault> first;
   for (Channel& c : Layer().channels) {
-    if (c.cut_fd >= 0 && c.file->inode == file.inode && c.file->device == file.device) CutToWritten(c);
+    if (c.cut_fd >= 0 && SameFile(*c.file, file)) Keep(first, CutToWritten(c));
   }
+  RaiseFault(first);
 }
 
-void CutEveryFile() {
-  if (Layer().cuts_due == 0) return;
-  for (Channel& c : Layer().channels) CutToWritten(c);
+std::optional<Fault> CutEveryFile() {
+  std::optional<Fault> first;
+  if (Layer().cuts_due == 0) return first;
+  for (Channel& c : Layer().channels) Keep(first, CutToWritten(c));
+  return first;
 }
 
-// For a run that ends without closing its files, and one that dies of a
-// signal (which runs no exit handlers): ftruncate is async-signal-safe.
+// For a run that ends without closing its files: what is written goes to
+// the disk, and the due cuts are made; nothing is left to raise it to.
+void FinishAtExit() {
+  (void)FlushEveryFile();
+  (void)CutEveryFile();
+}
+
+// For a run that dies of a signal (which runs no exit handlers): pwrite and
+// ftruncate are async-signal-safe.
 void CutOnFatalSignal() {
+  for (Descriptor* file : Layer().behind) {
+    if (file != nullptr) file->behind.WriteForSignal(file->fd);
+  }
   for (Channel& c : Layer().channels) {
     const int fd = c.cut_fd;
     if (fd >= 0 && c.offset < c.old_length) {
@@ -166,12 +287,37 @@ void CutOnFatalSignal() {
   }
 }
 
-void ArmCut(Channel& c, int64_t old_length) {
+void FinishOnEveryEnding() {
   static const bool registered = [] {
     RestoreOnFatalSignal(CutOnFatalSignal);
-    return std::atexit(CutEveryFile) == 0;
+    return std::atexit(FinishAtExit) == 0;
   }();
   (void)registered;
+}
+
+// Makes `file` one of the files with bytes behind; another is written out
+// first when all places are taken.
+std::optional<Fault> HoldBehind(Descriptor& file) {
+  FinishOnEveryEnding();
+  FileLayer& layer = Layer();
+  for (Descriptor* volatile& slot : layer.behind) {
+    if (slot == &file) return std::nullopt;
+  }
+  for (Descriptor* volatile& slot : layer.behind) {
+    if (slot == nullptr) {
+      slot = &file;
+      return std::nullopt;
+    }
+  }
+  Descriptor* out = layer.behind[layer.next_out];
+  layer.next_out = (layer.next_out + 1) % kMaxFilesBehind;
+  std::optional<Fault> fault = FlushBehind(*out);
+  HoldBehind(file);
+  return fault;
+}
+
+void ArmCut(Channel& c, int64_t old_length) {
+  FinishOnEveryEnding();
   c.old_length = old_length;
   ++Layer().cuts_due;
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -197,21 +343,6 @@ int OpenFailureCode(int error) {
       return kBadFileName;
     default:
       return kPathFileAccessError;
-  }
-}
-
-// The failure code for a read or write error.
-int TransferFailureCode(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    case EBADF:
-    case EACCES:
-    case EPERM:
-      return kPermissionDenied;
-    default:
-      return kDeviceIoError;
   }
 }
 
@@ -280,9 +411,28 @@ ssize_t ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
   return static_cast<ssize_t>(done);
 }
 
+// Before `length` bytes at `offset` of `file` are read from the disk: the
+// bytes written behind that they meet go first. With `exact_end` (a read
+// that must stop where the file ends) also those that lengthen the file.
+void WriteBehindBeforeRead(Descriptor& file, int64_t offset, size_t length, bool exact_end) {
+  RaiseFault(FlushOtherNames(file));
+  const bool lengthens = file.behind.end() > file.disk_length &&
+                         offset + static_cast<int64_t>(length) > file.disk_length;
+  if (file.behind.Overlaps(offset, length) || (exact_end && !file.behind.empty() && lengthens)) {
+    RaiseFault(FlushBehind(file));
+  }
+}
+
+// The file's length when this layer knows it without asking the disk.
+std::optional<int64_t> KnownLength(const Descriptor& file) {
+  if (!file.length_known || Layer().uncached_writers > 0) return std::nullopt;
+  return std::max(file.disk_length, file.behind.end());
+}
+
 // One record's bytes at `offset`, zero bytes where the file ends; false on a
 // read error (errno tells which).
 bool ReadRecordBytes(Descriptor& file, char* out, size_t length, int64_t offset) {
+  WriteBehindBeforeRead(file, offset, length, /*exact_end=*/false);
   if (!file.view.mapped() && ++file.record_reads >= kRecordReadsBeforeView) file.view.Map(file.fd);
   if (file.view.Copy(out, length, offset)) return true;
   if (file.view.mapped() && ++file.reads_past_view >= kReadsPastViewBeforeRemap) {
@@ -293,6 +443,18 @@ bool ReadRecordBytes(Descriptor& file, char* out, size_t length, int64_t offset)
   if (n < 0) return false;
   std::memset(out + n, 0, length - static_cast<size_t>(n));
   return true;
+}
+
+// Up to `length` bytes at `offset`, fewer where the file ends; the count,
+// -1 on a read error (errno tells which).
+ssize_t ReadRun(Descriptor& file, char* out, size_t length, int64_t offset) {
+  WriteBehindBeforeRead(file, offset, length, /*exact_end=*/true);
+  if (std::optional<int64_t> known = KnownLength(file)) {
+    const size_t there = *known <= offset ? 0 : static_cast<size_t>(std::min<int64_t>(*known - offset, length));
+    if (!file.view.mapped() && ++file.record_reads >= kRecordReadsBeforeView) file.view.Map(file.fd);
+    if (there == 0 || file.view.Copy(out, there, offset)) return static_cast<ssize_t>(there);
+  }
+  return ReadAt(file.fd, out, length, offset);
 }
 
 bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
@@ -310,6 +472,23 @@ bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
   return true;
 }
 
+// Writes `length` bytes at `offset` of `file` through its write-behind: in
+// memory while they join its run, else on the disk. False (errno set) when
+// a write of them fails now; a failure of earlier bytes is raised here.
+bool StoreAt(Descriptor& file, const void* bytes, size_t length, int64_t offset) {
+  RaiseFault(FlushOtherNames(file));
+  if (!file.behind.Takes(offset, length, file.disk_length)) RaiseFault(FlushBehind(file));
+  if (length > WriteBehind::kCapacity) {
+    if (!WriteAt(file.fd, bytes, length, offset)) return false;
+    file.disk_length = std::max(file.disk_length, offset + static_cast<int64_t>(length));
+    return true;
+  }
+  const std::optional<Fault> made_room = file.behind.empty() ? HoldBehind(file) : std::nullopt;
+  file.behind.Add(bytes, length, offset, Runtime::Get().step());
+  RaiseFault(made_room);
+  return true;
+}
+
 DescriptorRef MakeDescriptor(int fd, bool writable) {
   auto file = std::make_shared<Descriptor>();
   file->fd = fd;
@@ -319,8 +498,20 @@ DescriptorRef MakeDescriptor(int fd, bool writable) {
     file->device = st.st_dev;
     file->inode = st.st_ino;
     file->length_at_open = st.st_size;
+    file->disk_length = st.st_size;
+    file->length_known = true;
   }
   return file;
+}
+
+// Puts a descriptor into the cache. Two names of one file (links) each get
+// a descriptor: the lengths of both are then asked of the disk.
+void CacheDescriptor(const std::string& host, const DescriptorRef& file) {
+  auto& cache = Layer().descriptors;
+  for (auto& [name, other] : cache) {
+    if (other != file && SameFile(*other, *file)) other->length_known = file->length_known = false;
+  }
+  cache[host] = file;
 }
 
 // A freshly opened file's length once the old bytes of an output channel on
@@ -332,10 +523,12 @@ int64_t LengthAfterCuts(const Descriptor& file) {
   return fstat(file.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// Lets go of descriptors no channel holds, but not of bytes written behind.
 void TrimDescriptorCache() {
   auto& cache = Layer().descriptors;
   for (auto it = cache.begin(); it != cache.end() && cache.size() > kMaxCachedDescriptors;) {
-    it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
+    const bool idle = it->second.use_count() == 1 && it->second->behind.empty();
+    it = idle ? cache.erase(it) : std::next(it);
   }
 }
 
@@ -360,7 +553,7 @@ bool OpenRecordFile(const ResolvedName& name, Channel& channel) {
   }
   if (fd < 0) return Fail(OpenFailureCode(errno));
   channel.file = MakeDescriptor(fd, writable);
-  cache[host] = channel.file;
+  CacheDescriptor(host, channel.file);
   TrimDescriptorCache();
   return true;
 }
@@ -382,6 +575,7 @@ bool OpenInputFile(const std::string& host, Channel& channel) {
 bool LoadInputText(Channel& channel) {
   if (channel.loaded) return true;
   CutBeforeUse(*channel.file);
+  RaiseFault(FlushOtherNames(*channel.file));
   std::string bytes;
   if (::lseek(channel.file->fd, 0, SEEK_SET) != 0 || !ReadAll(channel.file->fd, bytes)) {
     return Fail(kDeviceIoError);
@@ -403,6 +597,8 @@ DescriptorRef WritableDescriptor(const ResolvedName& name, int64_t& length) {
     auto hit = cache.find(name.host);
     if (hit != cache.end() && hit->second->writable) {
       CutBeforeUse(*hit->second);
+      // An append looks at the file's last bytes, and the length is the disk's.
+      RaiseFault(FlushBehind(*hit->second));
       struct stat st;
       length = fstat(hit->second->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
       return hit->second;
@@ -412,7 +608,7 @@ DescriptorRef WritableDescriptor(const ResolvedName& name, int64_t& length) {
   if (fd < 0) return nullptr;
   DescriptorRef file = MakeDescriptor(fd, true);
   length = LengthAfterCuts(*file);
-  cache[name.host] = file;
+  CacheDescriptor(name.host, file);
   TrimDescriptorCache();
   return file;
 }
@@ -432,6 +628,8 @@ bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, in
     const int fd = env::Open(name.host.c_str(), flags | O_CLOEXEC, kNewFileMode);
     if (fd < 0) return Fail(OpenFailureCode(errno));
     channel.file = MakeDescriptor(fd, true);
+    channel.file->uncached_writer = true;
+    ++Layer().uncached_writers;
     length = LengthAfterCuts(*channel.file);
   }
   if (length < 0) return Fail(kDeviceIoError);
@@ -449,6 +647,7 @@ bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, in
     if (ctrl_z != std::string::npos) {
       channel.offset = length - window + static_cast<int64_t>(ctrl_z);
       if (env::Truncate(fd, static_cast<off_t>(channel.offset)) != 0) return Fail(TransferFailureCode(errno));
+      channel.file->disk_length = channel.offset;
     }
   }
   return true;
@@ -565,7 +764,7 @@ bool WriteChannelText(int channel, std::string_view text, bool line_end) {
   if (c->mode != FileMode::kOutput && c->mode != FileMode::kAppend) return Fail(kBadFileMode);
   std::string bytes(text);
   if (line_end) bytes += kLineEnd;
-  if (!WriteAt(c->file->fd, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
+  if (!StoreAt(*c->file, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
   c->offset += static_cast<int64_t>(bytes.size());
   return true;
 }
@@ -652,22 +851,38 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   return true;
 }
 
+// A channel's close leaves what it wrote behind in memory while the file's
+// descriptor stays cached (a file that is closed and opened again for every
+// record is written once); the bytes of a descriptor that goes with the
+// channel are written now. What fails is raised once the channel is closed.
 void CloseFile(int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) return;
   Channel& c = Layer().channels[static_cast<size_t>(channel)];
-  CutToWritten(c);
+  std::optional<Fault> fault = CutToWritten(c);
+  DescriptorRef file = std::move(c.file);
   c = Channel{};
+  if (file != nullptr && file.use_count() == 1) Keep(fault, FlushBehind(*file));
+  RaiseFault(fault);
 }
 
+// Closing every file, as the programs do between steps, writes every byte
+// written behind.
 void CloseAllFiles() {
+  std::optional<Fault> fault;
   for (Channel& c : Layer().channels) {
     if (!c.open) continue;
-    CutToWritten(c);
+    Keep(fault, CutToWritten(c));
     c = Channel{};
   }
+  Keep(fault, FlushEveryFile());
+  RaiseFault(fault);
 }
 
-void FlushFiles() { CutEveryFile(); }
+void FlushFiles() {
+  std::optional<Fault> fault = FlushEveryFile();
+  Keep(fault, CutEveryFile());
+  RaiseFault(fault);
+}
 
 bool ChannelIsOpen(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel &&
@@ -753,7 +968,7 @@ bool PutRecord(int channel, int64_t record_number, const void* buffer, size_t le
   if (c == nullptr) return false;
   if (!c->file->writable) return Fail(kPermissionDenied);
   const int64_t offset = RecordOffset(*c, record_number);
-  if (!WriteAt(c->file->fd, buffer, length, offset)) return Fail(TransferFailureCode(errno));
+  if (!StoreAt(*c->file, buffer, length, offset)) return Fail(TransferFailureCode(errno));
   if (c->mode == FileMode::kBinary) c->offset = offset + static_cast<int64_t>(length);
   return true;
 }
@@ -768,7 +983,7 @@ bool ReadBytes(int channel, size_t count, std::string& out) {
   // reuses both instead of asking for fresh memory every time.
   static std::string scratch;
   scratch.resize(count);
-  ssize_t n = ReadAt(c->file->fd, scratch.data(), count, c->offset);
+  ssize_t n = ReadRun(*c->file, scratch.data(), count, c->offset);
   if (n < 0) return Fail(TransferFailureCode(errno));
   scratch.resize(static_cast<size_t>(n));
   c->offset += n;
@@ -782,7 +997,7 @@ bool WriteBytes(int channel, std::string_view bytes) {
   if (c->mode != FileMode::kBinary) return Fail(kBadFileMode);
   if (!c->file->writable) return Fail(kPermissionDenied);
   CutBeforeUse(*c->file);
-  if (!WriteAt(c->file->fd, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
+  if (!StoreAt(*c->file, bytes.data(), bytes.size(), c->offset)) return Fail(TransferFailureCode(errno));
   c->offset += static_cast<int64_t>(bytes.size());
   return true;
 }
@@ -802,6 +1017,9 @@ int64_t FileLength(int channel) {
   if (c.mode == FileMode::kInput) return c.physical_length;
   if (c.cut_fd >= 0) return std::max(c.offset, int64_t{0});  // emptied, then written up to `offset`
   CutBeforeUse(*c.file);
+  if (std::optional<int64_t> known = KnownLength(*c.file)) return *known;
+  RaiseFault(FlushOtherNames(*c.file));
+  RaiseFault(FlushBehind(*c.file));
   struct stat st;
   if (fstat(c.file->fd, &st) != 0) return 0;
   return st.st_size;
@@ -820,6 +1038,16 @@ bool DeleteFiles(std::string_view dos_pattern) {
   for (const std::string& host : matches) {
     struct stat st;
     const bool known = stat(host.c_str(), &st) == 0;
+    if (known) {
+      // What was written to it reaches the disk first, and fails as it would have.
+      std::optional<Fault> fault;
+      for (Descriptor* file : layer.behind) {
+        if (file != nullptr && file->inode == st.st_ino && file->device == st.st_dev) {
+          Keep(fault, FlushBehind(*file));
+        }
+      }
+      RaiseFault(fault);
+    }
     if (env::Unlink(host.c_str()) != 0) return Fail(kPathFileAccessError);
     layer.descriptors.erase(host);
     if (!known) continue;
@@ -832,10 +1060,16 @@ bool DeleteFiles(std::string_view dos_pattern) {
 }
 
 void ForgetFileCaches() {
-  CutEveryFile();
+  std::optional<Fault> fault = FlushEveryFile();
+  Keep(fault, CutEveryFile());
   ForgetLastRecordFile();
+  // A file a channel still holds may have been changed by another program.
+  for (Channel& c : Layer().channels) {
+    if (c.open && c.file != nullptr) c.file->length_known = false;
+  }
   Layer().descriptors.clear();
   Layer().names.clear();
+  RaiseFault(fault);
 }
 
 }  // namespace kavro
