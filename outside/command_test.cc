@@ -192,6 +192,30 @@ TEST_F(CommandTest, IfExistRunsTheCommandOnlyForAnExistingFile) {
   EXPECT_FALSE(Exists("copied"));
 }
 
+// COPY streams: a file larger than all the memory the interpreter may take
+// is copied, and joined, whole.
+TEST_F(CommandTest, CopyAndJoinKeepNoFileInMemory) {
+  constexpr off_t kFileBytes = off_t{24} << 20;
+  constexpr const char* kMemoryLimit = "--as=16777216";  // 16 MiB of address space
+  const std::string big = Path("big");
+  Write("big", "head");
+  ASSERT_EQ(truncate(big.c_str(), kFileBytes), 0);  // the rest reads as zero bytes
+  Write("tail", "tail");
+  const std::string interpreter = BinDir() + "/COMMAND.COM";
+  for (const char* line : {"copy big /B copied", "copy big /B + tail joined"}) {
+    RunResult r = RunBinary("/usr/bin/prlimit", {kMemoryLimit, interpreter, "/C", line}, dir_.path());
+    EXPECT_NE(r.output.find("1 file(s) copied"), std::string::npos) << line << ": " << r.output;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(Path("copied").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kFileBytes);
+  ASSERT_EQ(stat(Path("joined").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kFileBytes + 4);
+  const std::string joined = Read("joined");
+  EXPECT_EQ(joined.substr(0, 4), "head");
+  EXPECT_EQ(joined.substr(joined.size() - 4), "tail");
+}
+
 TEST_F(CommandTest, OutputRedirection) {
   Write("a", "x");
   EXPECT_EQ(Run("echo Y | COPY a /B b >NUL").output, "");
