@@ -1,6 +1,7 @@
 #include "outside/zip_archive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include "outside/host_files.h"
+#include "outside/parallel_deflate.h"
 
 namespace kavro {
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
 constexpr zip_uint32_t kDeflateLevel = 6;
+// Members this large are deflated on several cores (parallel_deflate.h).
+constexpr off_t kDeflateAlone = off_t{1} << 20;
 
 std::string ZipErrorText(int code) {
   zip_error_t err;
@@ -230,6 +234,121 @@ class ArchiveSink {
 
 }  // namespace
 
+namespace {
+
+// A member deflated before it is added (parallel_deflate.h): libzip copies
+// its stream as it stands, as it copies a member of another archive, with
+// the sizes and the CRC given here.
+class PreDeflated {
+ public:
+  // The member of a file of kDeflateAlone bytes or more, deflated into a
+  // scratch file beside `archive`; null for a smaller file (and for one that
+  // cannot be deflated, with `error` set).
+  static std::unique_ptr<PreDeflated> Make(const std::string& path, const std::string& archive,
+                                           std::string& error) {
+    error.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < kDeflateAlone) {
+      if (fd >= 0) ::close(fd);
+      return nullptr;
+    }
+    auto member = std::unique_ptr<PreDeflated>(new PreDeflated(path, archive, st.st_mtime, st.st_mode));
+    const bool deflated = member->scratch_.ok() &&
+                          DeflateInParallel(fd, static_cast<uint64_t>(st.st_size), kDeflateLevel,
+                                            member->scratch_, member->info_) &&
+                          member->scratch_.Close();
+    ::close(fd);
+    if (!deflated) {
+      error = "cannot deflate " + path;
+      return nullptr;
+    }
+    return member;
+  }
+  ~PreDeflated() {
+    if (fd_ >= 0) ::close(fd_);
+    zip_error_fini(&error_);
+  }
+  bool source_of(const std::string& path) const { return path == path_; }
+
+  static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<PreDeflated*>(self)->Handle(data, length, command);
+  }
+
+ private:
+  PreDeflated(std::string path, const std::string& archive, time_t mtime, mode_t mode)
+      : path_(std::move(path)), scratch_(archive), mtime_(mtime), mode_(mode) {
+    zip_error_init(&error_);
+  }
+
+  zip_int64_t Fail(int zip_code) {
+    zip_error_set(&error_, zip_code, errno);
+    return -1;
+  }
+
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        // The file's mode, as libzip records it for a member read from a file.
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+        if (attributes == nullptr) return -1;
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = static_cast<zip_uint32_t>(mode_) << 16;
+        return 0;
+      }
+      case ZIP_SOURCE_OPEN:
+        fd_ = ::open(scratch_.temp_path().c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ < 0 ? Fail(ZIP_ER_OPEN) : 0;
+      case ZIP_SOURCE_READ: {
+        ssize_t n;
+        do {
+          n = ::read(fd_, data, static_cast<size_t>(length));
+        } while (n < 0 && errno == EINTR);
+        return n < 0 ? Fail(ZIP_ER_READ) : n;
+      }
+      case ZIP_SOURCE_CLOSE:
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+        if (st == nullptr) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = info_.size;
+        st->comp_size = info_.compressed_size;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = info_.crc;
+        st->mtime = mtime_;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      default:
+        return Fail(ZIP_ER_OPNOTSUPP);
+    }
+  }
+
+  std::string path_;
+  ReplacingFile scratch_;  // never put in place: it goes with the member
+  time_t mtime_;
+  mode_t mode_;
+  DeflatedFile info_;
+  int fd_ = -1;
+  zip_error_t error_;
+};
+
+}  // namespace
+
 bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& inputs,
                      std::string& error, std::string* aside) {
   ArchiveSink sink(host_path, aside != nullptr);
@@ -248,10 +367,23 @@ bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& 
     return false;
   }
   zip_error_fini(&open_error);
+  // Large members are deflated beforehand on several cores; they must live
+  // until the archive is written.
+  std::vector<std::unique_ptr<PreDeflated>> deflated;
   for (const ZipInput& input : inputs) {
-    zip_source_t* source = input.host_path.empty()
-                               ? zip_source_buffer(archive, nullptr, 0, 0)
-                               : zip_source_file(archive, input.host_path.c_str(), 0, -1);
+    zip_source_t* source = nullptr;
+    if (input.host_path.empty()) {
+      source = zip_source_buffer(archive, nullptr, 0, 0);
+    } else if (auto member = PreDeflated::Make(input.host_path, host_path, error)) {
+      source = zip_source_function(archive, PreDeflated::Callback, member.get());
+      deflated.push_back(std::move(member));
+    } else if (!error.empty()) {
+      error = input.member_name + ": " + error;
+      zip_discard(archive);
+      return false;
+    } else {
+      source = zip_source_file(archive, input.host_path.c_str(), 0, -1);
+    }
     if (source == nullptr) {
       error = input.member_name + ": " + zip_strerror(archive);
       zip_discard(archive);
@@ -267,7 +399,8 @@ bool WriteZipArchive(const std::string& host_path, const std::vector<ZipInput>& 
     }
     // Deflate at zlib's usual level: the highest takes about four times as
     // long for a package a few percent smaller.
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+    const bool pre_deflated = !deflated.empty() && deflated.back()->source_of(input.host_path);
+    if (!pre_deflated && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                  kDeflateLevel) != 0) {
       error = input.member_name + ": " + zip_strerror(archive);
       zip_discard(archive);
