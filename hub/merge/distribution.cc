@@ -53,6 +53,12 @@ void DistributeMessages(Distribution& d, bool advance) {
     GetRecord(kMergedMessagesChannel, record, message.data(), MessageRecord::kLength);
     const std::string site = RecipientHomeSite(message);
     Step(kFileMessageStep);
+    if (!IsPlainSiteId(site) && Runtime::Get().ResumesAt(kBadFileName, kNextMessageStep)) {
+      // The rule for a site that names no file goes on with the next
+      // message; so does the loop, without unwinding to get there.
+      CloseFile(kSiteFileChannel);
+      continue;
+    }
     OpenSiteFile(site);
     AppendRawRecord(record);
   }

@@ -12,13 +12,26 @@ namespace kavro {
 
 namespace {
 
-// The whole file's bytes (a missing file is created empty).
-std::string BytesOf(std::string_view name) {
-  OpenFile(name, kSiteFileChannel, FileMode::kBinary);
-  std::string bytes;
-  ReadBytes(kSiteFileChannel, static_cast<size_t>(FileLength(kSiteFileChannel)), bytes);
+// The second file of a comparison; no other is open then.
+constexpr int kCompareChannel = 4;
+constexpr size_t kCompareChunk = size_t{64} << 10;
+
+// True when both files hold the same bytes (a missing file is created
+// empty), read a chunk at a time: neither is held in memory whole.
+bool SameBytes(std::string_view a, std::string_view b) {
+  OpenFile(a, kSiteFileChannel, FileMode::kBinary);
+  OpenFile(b, kCompareChannel, FileMode::kBinary);
+  bool same = FileLength(kSiteFileChannel) == FileLength(kCompareChannel);
+  std::string chunk_a, chunk_b;
+  while (same) {
+    ReadBytes(kSiteFileChannel, kCompareChunk, chunk_a);
+    ReadBytes(kCompareChannel, kCompareChunk, chunk_b);
+    same = chunk_a == chunk_b;
+    if (chunk_a.empty()) break;
+  }
   CloseFile(kSiteFileChannel);
-  return bytes;
+  CloseFile(kCompareChannel);
+  return same;
 }
 
 }  // namespace
@@ -33,7 +46,7 @@ void TakeHubMessages() {
   if (!filed) return;
   // Empty the site file only when the copy is there, so a failed copy
   // loses nothing.
-  if (BytesOf(kMessageFileName) != BytesOf(kHubSiteFileName)) return;
+  if (!SameBytes(kMessageFileName, kHubSiteFileName)) return;
   OpenFile(kHubSiteFileName, kSiteFileChannel, FileMode::kOutput);
   CloseFile(kSiteFileChannel);
 }

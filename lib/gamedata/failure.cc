@@ -116,6 +116,16 @@ void Runtime::Raise(int code) {
   EndRun();
 }
 
+bool Runtime::ResumesAt(int code, int step) const {
+  if (!rules_installed_ || handling_) return false;
+  const Fault fault{code, step_};
+  for (const FailureRule& rule : rules_) {
+    if (!rule.matches || !rule.matches(fault)) continue;
+    return !rule.action && rule.outcome == RuleOutcome::kResume && rule.resume_step == step;
+  }
+  return false;
+}
+
 void Runtime::Reset() {
   identity_ = ProgramIdentity{};
   rules_.clear();

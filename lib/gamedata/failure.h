@@ -103,6 +103,12 @@ class Runtime {
   // Reports a failure. Returns only when a rule skips the failing statement.
   void Raise(int code);
 
+  // True when a failure with `code` at the step in force would only resume
+  // the run at `step`: the first rule that matches does that and has no
+  // action. A loop can then go on there itself instead of raising, which
+  // costs an unwinding for every pass.
+  bool ResumesAt(int code, int step) const;
+
   // Back to the state of a fresh run (for tests that run programs in-process).
   void Reset();
 

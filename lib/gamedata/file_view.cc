@@ -90,7 +90,8 @@ bool FileView::MapWindow(int64_t offset, size_t length) {
     });
     oldest->UnmapWindow();
   }
-  void* bytes = mmap(nullptr, end - start, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+  // The window's pages are mapped at once rather than one fault at a time.
+  void* bytes = mmap(nullptr, end - start, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, static_cast<off_t>(start));
   if (bytes == MAP_FAILED) return false;
   window_ = static_cast<const char*>(bytes);
   window_start_ = static_cast<int64_t>(start);

@@ -65,6 +65,9 @@ struct Descriptor {
   // (two names of it, an outside command while a channel holds it).
   int64_t disk_length = 0;
   bool length_known = false;
+  // No other descriptor of this process is open on the same file (it is
+  // cached, and no other name of the file was).
+  bool alone = false;
   WriteBehind behind;            // written, not on the disk yet
   FileView view;                 // record reads, once the file is read often
   int record_reads = 0;
@@ -128,6 +131,7 @@ struct FileLayer {
   // The files with written bytes in memory, for flushing them all and for a
   // fatal signal's handler; `next_out` is the one written first to make room.
   std::array<Descriptor* volatile, kMaxFilesBehind> behind{};
+  size_t files_behind = 0;  // the places taken
   size_t next_out = 0;
   // Writable descriptors outside the cache: while one is open, no length
   // this layer keeps is trusted.
@@ -140,8 +144,12 @@ FileLayer& Layer() {
 }
 
 void ForgetBehind(const Descriptor& file) {
-  for (Descriptor* volatile& slot : Layer().behind) {
-    if (slot == &file) slot = nullptr;
+  FileLayer& layer = Layer();
+  if (layer.files_behind == 0) return;
+  for (Descriptor* volatile& slot : layer.behind) {
+    if (slot != &file) continue;
+    slot = nullptr;
+    --layer.files_behind;
   }
 }
 
@@ -222,6 +230,8 @@ std::optional<Fault> FlushEveryFile() {
 // every other descriptor of the same file holds go first.
 std::optional<Fault> FlushOtherNames(const Descriptor& file) {
   std::optional<Fault> first;
+  const size_t others = Layer().files_behind - (file.behind.empty() ? 0 : 1);
+  if (others == 0 || file.alone) return first;
   for (Descriptor* other : Layer().behind) {
     if (other != nullptr && other != &file && SameFile(*other, file)) Keep(first, FlushBehind(*other));
   }
@@ -306,6 +316,7 @@ std::optional<Fault> HoldBehind(Descriptor& file) {
   for (Descriptor* volatile& slot : layer.behind) {
     if (slot == nullptr) {
       slot = &file;
+      ++layer.files_behind;
       return std::nullopt;
     }
   }
@@ -508,10 +519,24 @@ DescriptorRef MakeDescriptor(int fd, bool writable) {
 // a descriptor: the lengths of both are then asked of the disk.
 void CacheDescriptor(const std::string& host, const DescriptorRef& file) {
   auto& cache = Layer().descriptors;
+  file->alone = true;
   for (auto& [name, other] : cache) {
-    if (other != file && SameFile(*other, *file)) other->length_known = file->length_known = false;
+    if (other != file && SameFile(*other, *file)) {
+      other->length_known = file->length_known = false;
+      other->alone = file->alone = false;
+    }
   }
   cache[host] = file;
+}
+
+// A writable descriptor kept out of the cache shares its file with whatever
+// the cache holds of it.
+void NoteUncachedWriter(Descriptor& file) {
+  file.uncached_writer = true;
+  ++Layer().uncached_writers;
+  for (auto& [name, other] : Layer().descriptors) {
+    if (SameFile(*other, file)) other->alone = false;
+  }
 }
 
 // A freshly opened file's length once the old bytes of an output channel on
@@ -628,8 +653,7 @@ bool OpenWriteFile(const ResolvedName& name, FileMode mode, Channel& channel, in
     const int fd = env::Open(name.host.c_str(), flags | O_CLOEXEC, kNewFileMode);
     if (fd < 0) return Fail(OpenFailureCode(errno));
     channel.file = MakeDescriptor(fd, true);
-    channel.file->uncached_writer = true;
-    ++Layer().uncached_writers;
+    NoteUncachedWriter(*channel.file);
     length = LengthAfterCuts(*channel.file);
   }
   if (length < 0) return Fail(kDeviceIoError);
@@ -1065,7 +1089,7 @@ void ForgetFileCaches() {
   ForgetLastRecordFile();
   // A file a channel still holds may have been changed by another program.
   for (Channel& c : Layer().channels) {
-    if (c.open && c.file != nullptr) c.file->length_known = false;
+    if (c.open && c.file != nullptr) c.file->length_known = c.file->alone = false;
   }
   Layer().descriptors.clear();
   Layer().names.clear();
