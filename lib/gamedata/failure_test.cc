@@ -116,6 +116,31 @@ TEST_F(FailureTest, RulesAreTestedInOrderAndTheFirstMatchDecides) {
   EXPECT_EQ(log, (std::vector<std::string>{"62 rule", "any"}));
 }
 
+// A loop may go on at a step itself only where raising would do nothing
+// but resume there.
+TEST_F(FailureTest, ResumesAtTellsWhatTheFirstMatchingRuleWouldDo) {
+  Runtime::Get().InstallRules({
+      {[](const Fault& f) { return f.code == kBadRecordNumber; }, RuleOutcome::kSkip, 0, {}},
+      {AtStep(180), RuleOutcome::kResume, 181, {}},
+      {AtStep(170), RuleOutcome::kResume, 181, [](const Fault&) {}},
+      {AnyStep(), RuleOutcome::kEnd, 0, {}},
+  });
+  const struct {
+    int step, code, resume;
+    bool expected;
+  } cases[] = {
+      {180, kBadFileName, 181, true},
+      {180, kBadFileName, 182, false},      // another step
+      {180, kBadRecordNumber, 181, false},  // an earlier rule skips
+      {170, kBadFileName, 181, false},      // the rule has an action
+      {150, kBadFileName, 181, false},      // the run would end
+  };
+  for (const auto& c : cases) {
+    Step(c.step);
+    EXPECT_EQ(Runtime::Get().ResumesAt(c.code, c.resume), c.expected) << c.step << " " << c.code;
+  }
+}
+
 TEST_F(FailureTest, EndRuleRunsItsActionThenEndsWithZero) {
   Write("NOTE.TXT", "");
   int after = 0;
