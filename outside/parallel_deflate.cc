@@ -27,17 +27,31 @@ struct Block {
   std::vector<unsigned char> output;
   uint32_t crc = 0;
   bool ok = false;
+  // Made once and reset for every block, so its memory is not asked for
+  // anew each time.
+  z_stream z{};
+  bool started = false;
 
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() {
+    if (started) deflateEnd(&z);
+  }
   size_t length() const { return bytes.size() - dictionary; }
 };
 
 void Deflate(Block& b, int level) {
-  z_stream z{};
+  z_stream& z = b.z;
   b.ok = false;
-  if (deflateInit2(&z, level, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  if (!b.started) {
+    if (deflateInit2(&z, level, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    b.started = true;
+  } else if (deflateReset(&z) != Z_OK) {
+    return;
+  }
   if (b.dictionary > 0 &&
       deflateSetDictionary(&z, b.bytes.data(), static_cast<uInt>(b.dictionary)) != Z_OK) {
-    deflateEnd(&z);
     return;
   }
   b.output.resize(deflateBound(&z, static_cast<uLong>(b.length())) + kFlushMarker);
@@ -50,17 +64,13 @@ void Deflate(Block& b, int level) {
     // A flush is whole once deflate stops short of the space it was given.
     const bool flushed = z.avail_in == 0 && z.avail_out > 0 && (rc == Z_OK || rc == Z_BUF_ERROR);
     if (b.last ? rc == Z_STREAM_END : flushed) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      deflateEnd(&z);
-      return;
-    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return;
     const size_t used = b.output.size() - z.avail_out;
     b.output.resize(b.output.size() * 2);
     z.next_out = b.output.data() + used;
     z.avail_out = static_cast<uInt>(b.output.size() - used);
   }
   b.output.resize(b.output.size() - z.avail_out);
-  deflateEnd(&z);
   b.crc = static_cast<uint32_t>(crc32(0, b.bytes.data() + b.dictionary, static_cast<uInt>(b.length())));
   b.ok = true;
 }
@@ -82,7 +92,7 @@ bool ReadFully(int in, unsigned char* out, size_t length, uint64_t offset) {
 
 bool DeflateInParallel(int in, uint64_t size, int level, ReplacingFile& out, DeflatedFile& result) {
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
-  std::vector<Block> blocks(workers);
+  std::vector<Block> blocks(workers);  // each keeps its buffers from round to round
   std::vector<unsigned char> dictionary;  // the last bytes read so far
   uint64_t offset = 0;
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
