@@ -45,6 +45,8 @@ constexpr int64_t kLastRecordNumber = INT32_MAX;
 // Record reads of a file before it is viewed through memory (file_view.h):
 // a file read for only a record or two is not worth the mapping.
 constexpr int kRecordReadsBeforeView = 8;
+// Text input is read this much at a time.
+constexpr size_t kTextWindow = size_t{64} << 10;
 // Record reads past the end of the view before the view is taken again (the
 // file has grown).
 constexpr int kReadsPastViewBeforeRemap = 64;
@@ -85,9 +87,15 @@ struct Channel {
   int record_length = kDefaultRecordLength;
   DescriptorRef file;
   int64_t offset = 0;      // next byte written (output, append) or read (binary), from 0
-  std::string text;        // input: the file up to its first Ctrl-Z
-  bool loaded = false;     // input: `text` has been read
-  size_t position = 0;     // input: next byte of `text`
+  // Input: the file's text (up to its first Ctrl-Z) is read a window at a
+  // time; `text` holds its bytes from `text_start` on, at least the item or
+  // line being read, so memory does not grow with the file.
+  std::string text;
+  int64_t text_start = 0;
+  int64_t text_end = 0;         // input: where the text ends
+  int64_t last_item_byte = -1;  // input: the last byte an item can hold (-1: none)
+  bool loaded = false;          // input: the text's bounds have been found
+  size_t position = 0;          // input: next byte, within `text`
   int64_t physical_length = 0;  // input: the whole file, Ctrl-Z and beyond
   // Output over an existing file writes over the old bytes and cuts off what
   // is left of them when the channel closes (or when anything else looks at
@@ -397,17 +405,6 @@ void RememberCreatedFile(std::string_view dos_name, const std::string& host) {
   Layer().names.emplace(std::string(dos_name), CachedName{host, false});
 }
 
-bool ReadAll(int fd, std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-}
-
 // Reads up to `length` bytes at `offset`; returns the count, -1 on error.
 ssize_t ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
   size_t done = 0;
@@ -596,21 +593,66 @@ bool OpenInputFile(const std::string& host, Channel& channel) {
   return true;
 }
 
-// The text of an input channel, up to its first Ctrl-Z, read once.
+// The bounds of an input channel's text, found at its first read by one
+// pass over the file: where the first Ctrl-Z ends it, and its last byte
+// that is not a blank, a line end or a zero byte (no item lies past it).
 bool LoadInputText(Channel& channel) {
   if (channel.loaded) return true;
   CutBeforeUse(*channel.file);
   RaiseFault(FlushOtherNames(*channel.file));
-  std::string bytes;
-  if (::lseek(channel.file->fd, 0, SEEK_SET) != 0 || !ReadAll(channel.file->fd, bytes)) {
-    return Fail(kDeviceIoError);
+  std::string chunk(kTextWindow, '\0');
+  int64_t at = 0;
+  int64_t text_end = -1;
+  int64_t last_item_byte = -1;
+  for (;;) {
+    const ssize_t n = ReadAt(channel.file->fd, chunk.data(), chunk.size(), at);
+    if (n < 0) return Fail(kDeviceIoError);
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && text_end < 0; ++i) {
+      const char ch = chunk[static_cast<size_t>(i)];
+      if (ch == kCtrlZ) {
+        text_end = at + i;
+      } else if (ch != kBlank && ch != kCr && ch != kLf && ch != kZeroByte) {
+        last_item_byte = at + i;
+      }
+    }
+    at += n;
   }
-  channel.physical_length = static_cast<int64_t>(bytes.size());
-  size_t ctrl_z = bytes.find(kCtrlZ);
-  if (ctrl_z != std::string::npos) bytes.resize(ctrl_z);
-  channel.text = std::move(bytes);
+  channel.physical_length = at;
+  channel.text_end = text_end < 0 ? at : text_end;
+  channel.last_item_byte = last_item_byte;
+  channel.text.clear();
+  channel.text_start = 0;
+  channel.position = 0;
   channel.loaded = true;
   return true;
+}
+
+// True when the text holds byte `i` of the window, reading on as needed.
+bool Has(Channel& c, size_t i) {
+  if (i < c.text.size()) return true;
+  while (c.text_start + static_cast<int64_t>(c.text.size()) < c.text_end) {
+    const int64_t from = c.text_start + static_cast<int64_t>(c.text.size());
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kTextWindow, c.text_end - from));
+    const size_t had = c.text.size();
+    c.text.resize(had + want);
+    const ssize_t n = ReadAt(c.file->fd, c.text.data() + had, want, from);
+    c.text.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    if (n <= 0) {
+      c.text_end = from;  // the file ended early (or cannot be read): so does the text
+      break;
+    }
+    if (i < c.text.size()) return true;
+  }
+  return i < c.text.size();
+}
+
+// Lets go of what was read already, once it fills a window.
+void DropReadText(Channel& c) {
+  if (c.position < kTextWindow) return;
+  c.text.erase(0, c.position);
+  c.text_start += static_cast<int64_t>(c.position);
+  c.position = 0;
 }
 
 // The cached descriptor of an existing file that may be written, or a new
@@ -701,6 +743,7 @@ Channel* InputChannel(int channel) {
     return nullptr;
   }
   if (!LoadInputText(*c)) return nullptr;
+  DropReadText(*c);
   return c;
 }
 
@@ -708,26 +751,22 @@ bool IsItemBlank(char c) { return c == kBlank || c == kZeroByte; }
 
 // True when no item character is left: only blanks, line ends and zero bytes.
 bool NothingLeft(const Channel& c) {
-  for (size_t i = c.position; i < c.text.size(); ++i) {
-    const char ch = c.text[i];
-    if (ch != kBlank && ch != kCr && ch != kLf && ch != kZeroByte) return false;
-  }
-  return true;
+  return c.text_start + static_cast<int64_t>(c.position) > c.last_item_byte;
 }
 
 // Consumes a CR and the LF right after it.
 void ConsumeLineEnd(Channel& c) {
-  if (c.position < c.text.size() && c.text[c.position] == kCr) {
+  if (Has(c, c.position) && c.text[c.position] == kCr) {
     ++c.position;
-    if (c.position < c.text.size() && c.text[c.position] == kLf) ++c.position;
+    if (Has(c, c.position) && c.text[c.position] == kLf) ++c.position;
   }
 }
 
 // After a quoted item or a number ended by a blank: blanks, then one comma
 // or one CR LF.
 void ConsumeSeparator(Channel& c) {
-  while (c.position < c.text.size() && IsItemBlank(c.text[c.position])) ++c.position;
-  if (c.position >= c.text.size()) return;
+  while (Has(c, c.position) && IsItemBlank(c.text[c.position])) ++c.position;
+  if (!Has(c, c.position)) return;
   if (c.text[c.position] == kComma) {
     ++c.position;
   } else {
@@ -736,37 +775,36 @@ void ConsumeSeparator(Channel& c) {
 }
 
 // One text item; `numeric` makes a blank end it too and quotes plain text.
+// (The window may grow while an item is read: bytes are taken by index.)
 bool ReadItemText(int channel, bool numeric, std::string& item) {
   Channel* c = InputChannel(channel);
   if (c == nullptr) return false;
   if (NothingLeft(*c)) return Fail(kInputPastEnd);
-  while (c->position < c->text.size() && IsItemBlank(c->text[c->position])) ++c->position;
-  const std::string& text = c->text;
+  while (Has(*c, c->position) && IsItemBlank(c->text[c->position])) ++c->position;
   item.clear();
 
-  if (!numeric && text[c->position] == kQuote) {
-    size_t end = text.find(kQuote, c->position + 1);
-    if (end == std::string::npos) end = text.size();
-    for (size_t i = c->position + 1; i < end; ++i) {
-      if (text[i] != kZeroByte) item.push_back(text[i]);
+  if (!numeric && c->text[c->position] == kQuote) {
+    size_t i = c->position + 1;
+    for (; Has(*c, i) && c->text[i] != kQuote; ++i) {
+      if (c->text[i] != kZeroByte) item.push_back(c->text[i]);
     }
-    c->position = std::min(end + 1, text.size());
+    c->position = Has(*c, i) ? i + 1 : i;
     ConsumeSeparator(*c);
     return true;
   }
 
   size_t i = c->position;
-  while (i < text.size()) {
-    const char ch = text[i];
+  while (Has(*c, i)) {
+    const char ch = c->text[i];
     if (ch == kComma || ch == kCr || (numeric && ch == kBlank)) break;
     if (ch != kZeroByte) item.push_back(ch);
     ++i;
   }
   c->position = i;
-  if (i < text.size()) {
-    if (text[i] == kComma) {
+  if (Has(*c, i)) {
+    if (c->text[i] == kComma) {
       ++c->position;
-    } else if (text[i] == kCr) {
+    } else if (c->text[i] == kCr) {
       ConsumeLineEnd(*c);
     } else {
       ConsumeSeparator(*c);
@@ -941,13 +979,12 @@ bool ReadNumber(int channel, float& target) {
 bool ReadLine(int channel, std::string& target) {
   Channel* c = InputChannel(channel);
   if (c == nullptr) return false;
-  const std::string& text = c->text;
-  if (c->position >= text.size()) return Fail(kInputPastEnd);
+  if (!Has(*c, c->position)) return Fail(kInputPastEnd);
   std::string line;
   size_t i = c->position;
   bool after_lf = false;
-  for (; i < text.size(); ++i) {
-    const char ch = text[i];
+  for (; Has(*c, i); ++i) {
+    const char ch = c->text[i];
     if (ch == kCr && !after_lf) break;
     after_lf = ch == kLf;
     if (ch != kZeroByte) line.push_back(ch);
@@ -961,7 +998,7 @@ bool ReadLine(int channel, std::string& target) {
 bool AtEndOfFile(int channel) {
   Channel* c = OpenChannel(channel);
   if (c == nullptr) return true;
-  if (c->mode == FileMode::kInput) return !LoadInputText(*c) || c->position >= c->text.size();
+  if (c->mode == FileMode::kInput) return !LoadInputText(*c) || !Has(*c, c->position);
   if (IsRecordMode(c->mode)) return c->offset >= FileLength(channel);
   return true;
 }

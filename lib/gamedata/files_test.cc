@@ -121,6 +121,44 @@ TEST_F(FilesTest, WholeLines) {
   }
 }
 
+// Text is read a window at a time: lines and items that cross from one
+// window to the next, and one longer than a window, read whole; a Ctrl-Z
+// far into the file still ends it, and blanks after the last item too.
+TEST_F(FilesTest, LongTextReadsTheSameAcrossItsWindows) {
+  constexpr size_t kWindow = size_t{64} << 10;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; text.size() < 3 * kWindow; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.');
+    if (i == 400) line = std::string(kWindow + 5, 'L');  // longer than a window
+    lines.push_back(line);
+    text += line + "\r\n";
+  }
+  const std::string log = text + "\x1a" + "never read\r\n";
+  const size_t guard = 100;  // reads past the end the loops allow
+  std::vector<std::string> got;
+  Write("LOG.TXT", log);
+  OpenFile("LOG.TXT", 1, FileMode::kInput);
+  for (std::string line; got.size() < lines.size() + guard && ReadLine(1, line);) got.push_back(line);
+  CloseFile(1);
+  EXPECT_EQ(got, lines);
+
+  std::string numbers;
+  std::vector<std::string> items;
+  for (int n = 0; numbers.size() < 2 * kWindow; ++n) {
+    numbers += " " + std::to_string(n) + " \r\n";
+    items.push_back(std::to_string(n));
+  }
+  numbers += "   \r\n\r\n   ";  // nothing but blanks and line ends after the last item
+  Write("USER.OLD", numbers);
+  OpenFile("USER.OLD", 1, FileMode::kInput);
+  std::vector<std::string> read;
+  for (std::string item; read.size() < items.size() + guard && ReadItem(1, item);) read.push_back(item);
+  CloseFile(1);
+  EXPECT_EQ(read, items);
+  EXPECT_EQ(Codes(), (std::vector<int>{kInputPastEnd, kInputPastEnd}));
+}
+
 TEST_F(FilesTest, ReadingWhenNothingIsLeftFailsWith62AndKeepsTheTarget) {
   Write("E.TXT", "only\r\n");
   OpenFile("E.TXT", 1, FileMode::kInput);
