@@ -19,13 +19,21 @@
 // Inside, descriptors are kept open across Close/Open of the same file and
 // name lookups are cached, so reopening a record file for every record costs
 // no look at the disk; a file read record by record is read through a view of
-// the page cache (file_view.h). Every write goes to the disk at once, so the
-// bytes on disk and the failure codes are those of the old layer, except that
-// text output over an existing file cuts off the old rest when the channel
-// closes (or anything looks at the file first) rather than at the opening.
-// The caches are trusted without another look at the disk: a file that
-// another program deletes or replaces (an outside command) is seen afresh
-// only after ForgetFileCaches, which RunCommandLine calls.
+// the page cache (file_view.h), and text input a window at a time. Written
+// bytes wait in memory, a run per file (write_behind.h), and reach the disk
+// before anything reads them, when every file is closed (CloseAllFiles, as
+// the programs do between steps, and the end of a run), before an outside
+// command (FlushFiles), when the caches are forgotten, and on a fatal
+// signal; closing one channel leaves them waiting while the file stays
+// cached. The bytes on disk are then those of the old layer, and a write the
+// disk refuses fails with the old code, raised where the bytes reach the
+// disk but under the step in force when they were written. Text output over
+// an existing file cuts off the old rest when the channel closes (or anything
+// looks at the file first) rather than at the opening. The caches, the
+// lengths this layer made included, are trusted without another look at the
+// disk: a file that another program deletes or replaces (an outside
+// command) is seen afresh only after ForgetFileCaches, which RunCommandLine
+// calls.
 #ifndef KAVRO_GAMEDATA_FILES_H_
 #define KAVRO_GAMEDATA_FILES_H_
 
@@ -89,9 +97,9 @@ bool DeleteFiles(std::string_view dos_pattern);
 // the disk). Open channels stay open.
 void ForgetFileCaches();
 
-// Makes the disk hold exactly what the open channels have written so far, for
-// another program to look at (before an outside command runs). Closing a
-// channel does the same for its file.
+// Makes the disk hold exactly what the program has written so far, for
+// another program to look at (before an outside command runs). CloseAllFiles
+// does the same.
 void FlushFiles();
 
 }  // namespace kavro
