@@ -70,6 +70,14 @@ inline RunCost SpawnMeasured(const std::string& dir, const std::vector<std::stri
   return cost;
 }
 
+// A fresh directory under $TMPDIR (or /tmp) named from `prefix`; "" when
+// none can be made.
+inline std::string MakeTempDir(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  return mkdtemp(pattern.data()) == nullptr ? "" : pattern;
+}
+
 inline void Spawn(const std::string& dir, const std::vector<std::string>& argv,
                   const std::vector<std::string>& env) {
   SpawnMeasured(dir, argv, env);

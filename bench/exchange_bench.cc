@@ -413,10 +413,8 @@ int Starts(const std::vector<Stage>& stages, size_t index) {
 
 int Main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/exchange-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::string root = pattern;
+  const std::string root = MakeTempDir("exchange-bench");
+  if (root.empty()) return 1;
   const char* hashes_file = std::getenv("EXCHANGE_BENCH_HASHES");
   std::ofstream hashes;
   if (hashes_file != nullptr) hashes.open(hashes_file, std::ios::trunc);

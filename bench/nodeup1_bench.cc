@@ -90,10 +90,8 @@ void Row(const std::string& c, double ms, const std::string& reference, double r
 
 int Main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nodeup1-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::string root = pattern;
+  const std::string root = bench::MakeTempDir("nodeup1-bench");
+  if (root.empty()) return 1;
   const std::string nodeup1 = std::string(KAVRO_BIN_DIR) + "/NODEUP1";
   Screen::Get().SetOutput(ScreenOutput::kNone);
   Runtime::Get().InstallRules({});
