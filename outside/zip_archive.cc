@@ -17,8 +17,9 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
 constexpr zip_uint32_t kDeflateLevel = 6;
-// Members this large are deflated on several cores (parallel_deflate.h).
-constexpr off_t kDeflateAlone = off_t{1} << 20;
+// Members this large (two of the deflater's blocks) are deflated on several
+// cores (parallel_deflate.h).
+constexpr off_t kDeflateAlone = off_t{256} << 10;
 
 std::string ZipErrorText(int code) {
   zip_error_t err;
