@@ -586,6 +586,12 @@ bool OpenInputFile(const std::string& host, Channel& channel) {
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(errno == ENOENT ? kFileNotFound : OpenFailureCode(errno));
   channel.file = MakeDescriptor(fd, false);
+  // Its length is the disk's once what was written to it is there.
+  if (Layer().files_behind > 0) {
+    RaiseFault(FlushOtherNames(*channel.file));
+    struct stat st;
+    if (fstat(fd, &st) == 0) channel.file->length_at_open = st.st_size;
+  }
   const int64_t length = LengthAfterCuts(*channel.file);
   channel.physical_length = std::max<int64_t>(length, 0);
   channel.loaded = false;

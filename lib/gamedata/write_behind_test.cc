@@ -104,6 +104,19 @@ TEST_F(WriteBehindTest, RecordWritesLeaveTheBytesOfWritesMadeOneByOne) {
   EXPECT_TRUE(faults_->empty());
 }
 
+// Another channel that reads the file sees what waits, as on the disk.
+TEST_F(WriteBehindTest, ATextReadOfTheFileSeesWhatWaits) {
+  Write("LOG.TXT", "");
+  ASSERT_TRUE(OpenFile("LOG.TXT", 1, FileMode::kBinary));
+  ASSERT_TRUE(WriteBytes(1, "first\r\nsecond\r\n"));
+  ASSERT_TRUE(OpenFile("log.txt", 2, FileMode::kInput));
+  EXPECT_EQ(FileLength(2), 15);
+  std::string line;
+  ASSERT_TRUE(ReadLine(2, line));
+  EXPECT_EQ(line, "first");
+  EXPECT_TRUE(faults_->empty());
+}
+
 // The disk fills up while the bytes wait: where the layer writes them, the
 // write fails as it would have, under the step in force when they were
 // written, and only once.
