@@ -91,9 +91,10 @@ TEST_F(ScanEquivalenceTest, WindowedScanMatchesRecordByRecordReads) {
     std::string base((count + 1) * info.game_record_length, '\0');
     for (char& c : base) c = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : 0);
     if (info.kind == ChangeKind::kSector) {
+      // Sector k is the file's record k + 1.
       for (int k = 1; k <= count; ++k) {
         const int16_t port = static_cast<int16_t>(rng() % 800);
-        std::memcpy(&base[(k + 1) * info.game_record_length + SectorRecord::kPortNumber], &port, 2);
+        std::memcpy(&base[k * info.game_record_length + SectorRecord::kPortNumber], &port, 2);
       }
     }
     std::string live = base;
