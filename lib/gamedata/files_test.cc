@@ -164,7 +164,7 @@ TEST_F(FilesTest, ReadingWhenNothingIsLeftFailsWith62AndKeepsTheTarget) {
   OpenFile("E.TXT", 1, FileMode::kInput);
   std::string line = "kept";
   EXPECT_TRUE(ReadLine(1, line));
-  EXPECT_FALSE(AtEndOfFile(1) == false);
+  EXPECT_TRUE(AtEndOfFile(1));
   line = "kept";
   EXPECT_FALSE(ReadLine(1, line));
   EXPECT_EQ(line, "kept");
@@ -357,20 +357,33 @@ TEST_F(FilesTest, ARecordFileCutShorterReadsAsZerosPastItsEnd) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS);
 }
 
+// Within the last 128 bytes, writing starts at the first such Ctrl-Z and the
+// file ends where the writing ends, however much stood after the Ctrl-Z.
+// Further back, the Ctrl-Z stays and the text goes after the end.
 TEST_F(FilesTest, AppendStartsAtACtrlZNearTheEnd) {
-  // Within the last 128 bytes: writing starts at the first such Ctrl-Z.
-  Write("Z.TXT", "keep\r\n\x1a\x1ajunk");
-  OpenFile("Z.TXT", 1, FileMode::kAppend);
-  WriteText(1, "more");
-  CloseFile(1);
-  EXPECT_EQ(Read("Z.TXT"), "keep\r\nmore\r\n");
-  // Further back than 128 bytes from the end: the Ctrl-Z stays, text goes after the end.
-  const std::string far = "a\x1a" + std::string(200, 'b');
-  Write("F.TXT", far);
-  OpenFile("F.TXT", 1, FileMode::kAppend);
-  WriteText(1, "c", false);
-  CloseFile(1);
-  EXPECT_EQ(Read("F.TXT"), far + "c");
+  const std::string far = "a\x1a" + std::string(128, 'b');
+  const std::string just_within = "a\x1a" + std::string(127, 'b');
+  const struct {
+    const char* what;
+    std::string before;
+    std::string written;  // with a line end
+    std::string after;
+  } cases[] = {
+      {"as long as the rest", "keep\r\n\x1a\x1ajunk", "more", "keep\r\nmore\r\n"},
+      {"shorter than the rest", "keep\r\n\x1a" + std::string(60, 'j'), "ab", "keep\r\nab\r\n"},
+      {"nothing written", "keep\x1ajunk", "", "keep\r\n"},
+      {"Ctrl-Z last", "keep\x1a", "x", "keepx\r\n"},
+      {"first Ctrl-Z 128 from the end", just_within, "c", "ac\r\n"},
+      {"first Ctrl-Z 129 from the end", far, "c", far + "c\r\n"},
+  };
+  for (const auto& c : cases) {
+    Write("Z.TXT", c.before);
+    ASSERT_TRUE(OpenFile("Z.TXT", 1, FileMode::kAppend)) << c.what;
+    WriteText(1, c.written);
+    CloseFile(1);
+    EXPECT_EQ(Read("Z.TXT"), c.after) << c.what;
+  }
+  EXPECT_TRUE(faults_->empty());
 }
 
 TEST_F(FilesTest, RecordsPastTheEndReadAsZeroBytes) {
