@@ -49,6 +49,24 @@ TEST(NumberTextTest, RoundingCarriesIntoANewDigit) {
   EXPECT_EQ(SingleText(0.99999999f), " 1");
 }
 
+// A digit of exactly 5 after the last one shown rounds up, away from zero,
+// whatever the digit before it (no rounding to even). Each value is exact in
+// its precision, so the 5 is exactly 5.
+TEST(NumberTextTest, ExactlyFiveRoundsUp) {
+  const SingleCase singles[] = {
+      {1234567.5f, " 1234568"},
+      {1234568.5f, " 1234569"},
+      {-1234567.5f, "-1234568"},
+      {12345685.0f, " 1.234569E+07"},
+      {12345675.0f, " 1.234568E+07"},
+  };
+  for (const SingleCase& c : singles) {
+    EXPECT_EQ(SingleText(c.value), c.text) << "value " << c.value;
+  }
+  EXPECT_EQ(DoubleText(1234567890123456.5), " 1234567890123457");
+  EXPECT_EQ(DoubleText(1234567890123457.5), " 1234567890123458");
+}
+
 TEST(NumberTextTest, ItemsAndBuiltInNumbers) {
   EXPECT_EQ(SingleItem(7.0f), " 7 ");
   EXPECT_EQ(SingleItem(-1.0f), "-1 ");
