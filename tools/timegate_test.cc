@@ -146,11 +146,9 @@ TEST_F(TimegateTest, ATargetTimeInLowerCaseIsUpperCased) {
   Write("TRANS.CFG", kNoPort);
   // Nothing but F10 could end this wait; it is ended from here.
   ToolProcess* run = Start("2026-03-14 05:30:10", {"ab:cd"});
-  poll(nullptr, 0, 1500);
+  EXPECT_TRUE(run->WaitForOutput("Waiting for the time of AB:CD\n", kRunLimitMs)) << run->output();
   run->Finish(0);
   EXPECT_TRUE(run->timed_out());
-  EXPECT_NE(run->output().find("Waiting for the time of AB:CD\n"), std::string::npos)
-      << run->output();
 }
 
 TEST_F(TimegateTest, FailuresBeforeThePortOpensAreReportedUnderModuleTimegate) {

@@ -61,25 +61,54 @@ ToolProcess::ToolProcess(const std::vector<std::string>& argv, const std::string
   }
   close(pipefd[1]);
   out_ = pipefd[0];
+  under_faketime_ = !argv.empty() && argv[0] == kFaketime;
 }
 
 ToolProcess::~ToolProcess() { Finish(0); }
 
+bool ToolProcess::ReadOutput(int wait_ms) {
+  if (output_ended_) return false;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) <= 0) return true;
+  char buf[4096];
+  const ssize_t n = read(out_, buf, sizeof buf);
+  if (n <= 0) {
+    output_ended_ = true;
+    return false;
+  }
+  output_.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+bool ToolProcess::WaitForOutput(const std::string& text, int limit_ms) {
+  const double deadline = Now() + limit_ms / 1000.0;
+  while (output_.find(text) == std::string::npos) {
+    const int left_ms = static_cast<int>((deadline - Now()) * 1000);
+    if (left_ms <= 0 || !ReadOutput(std::min(left_ms, kPollSliceMs))) {
+      return output_.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
 void ToolProcess::Finish(int limit_ms) {
   if (finished_ || pid_ <= 0) return;
   const double deadline = Now() + limit_ms / 1000.0;
-  char buf[4096];
   for (;;) {
     const int left_ms = static_cast<int>((deadline - Now()) * 1000);
     if (left_ms <= 0 && !timed_out_) {
       timed_out_ = true;
       kill(-pid_, SIGKILL);  // what it printed so far is still read below
     }
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, timed_out_ ? kPollSliceMs : std::min(left_ms, kPollSliceMs)) <= 0) continue;
-    ssize_t n = read(out_, buf, sizeof buf);
-    if (n <= 0) break;
-    output_.append(buf, static_cast<size_t>(n));
+    if (!ReadOutput(timed_out_ ? kPollSliceMs : std::min(left_ms, kPollSliceMs))) break;
+  }
+  // A killed faketime leaves its shared clock behind, and a later process
+  // that gets the same pid fails under faketime. Until it is waited for, no
+  // other process can have that pid.
+  if (timed_out_ && under_faketime_) {
+    const std::string pid = std::to_string(pid_);
+    unlink(("/dev/shm/faketime_shm_" + pid).c_str());
+    unlink(("/dev/shm/sem.faketime_sem_" + pid).c_str());
   }
   int status = 0;
   waitpid(pid_, &status, 0);

@@ -27,14 +27,24 @@ class ToolProcess {
   // killed and counts as timed out.
   void Finish(int limit_ms);
 
+  // Waits up to `limit_ms` for `text` to show in what the program printed;
+  // false when it did not (the program may still be running).
+  bool WaitForOutput(const std::string& text, int limit_ms);
+
   bool timed_out() const { return timed_out_; }
   int exit_code() const { return exit_code_; }
   const std::string& output() const { return output_; }
   double seconds() const { return seconds_; }  // from start to end, real time
 
  private:
+  // Reads what the program printed, waiting up to `wait_ms` for some;
+  // false once its output has ended.
+  bool ReadOutput(int wait_ms);
+
   pid_t pid_ = -1;
   int out_ = -1;
+  bool under_faketime_ = false;
+  bool output_ended_ = false;
   bool finished_ = false;
   bool timed_out_ = false;
   int exit_code_ = -1;
