@@ -157,7 +157,7 @@ TEST_F(PackageTest, AReplyNotYetCollectedPassesItsMessagesOn) {
 
 TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
   Write("ZMUSER.DAT", "users");
-  for (const char* id : {"../B01\r\n", "ABCD\r\n", "\r\n", "B/1", "B 1"}) {
+  for (const char* id : {"../B01\r\n", "ABCD\r\n", "\r\n", "B/1", "B 1", "A.B\r\n", ".\r\n"}) {
     Write("ID", id);
     RunResult r = Run("COMPRESS", {"ZIP", "HOST"});
     EXPECT_NE(r.output.find("no reply packed"), std::string::npos) << id;
@@ -165,6 +165,20 @@ TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
   std::remove(Path("ID").c_str());
   Run("COMPRESS", {"ZIP", "HOST"});
   EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{"ZMUSER.DAT"});
+}
+
+// An identifier with a dot would name some other file as the reply.
+TEST_F(PackageTest, UncompSNeedsAPlainSiteIdentifier) {
+  MakeZip(Path("KAVRRPLY.A.B"), {{"ZMUSER.DAT", "hub users"}, {"ZMSMF.HUB", "msgs"}});
+  for (const char* id : {"A.B\r\n", "A.\r\n", ".B\r\n"}) {
+    Write("ID", id);
+    Write("ZMSMF.HUB", "stale");
+    RunResult r = Run("UNCOMP-s", {"ZIP"});
+    EXPECT_NE(r.output.find("no reply taken in"), std::string::npos) << id << r.output;
+    EXPECT_FALSE(Exists("ZMUSER.DAT")) << id;
+    EXPECT_EQ(Read("ZMSMF.HUB"), "") << id;
+    EXPECT_TRUE(Exists("KAVRRPLY.A.B")) << id;
+  }
 }
 
 TEST_F(PackageTest, UncompWithNothingFiledRemovesWhatTheLastPackageLeft) {
