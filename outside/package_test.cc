@@ -1,5 +1,8 @@
 // COMPRESS, UNCOMP and UNCOMP-s on real files, and a package's whole road
 // from a node's staging directory to the hub's game directory and back.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -302,6 +305,40 @@ TEST_F(PackageTest, UncompSLeavesAnEmptyHubMessageFileWhenTheReplyLacksOne) {
   MakeZip(Path("KAVRRPLY.B01"), {{"ZMUSER.DAT", "hub users"}});
   Run("UNCOMP-s", {"ZIP"});
   EXPECT_EQ(Read("ZMUSER.DAT"), "hub users");
+  EXPECT_EQ(Read("ZMSMF.HUB"), "");
+}
+
+// The node's game directory may hold links; a reply's member is never
+// written through one, nor in place of one. ZMSMF.HUB is still left empty:
+// a link there gives way to the empty file.
+TEST_F(PackageTest, UncompSNeverWritesThroughALink) {
+  MakeDirectory(Path("elsewhere"));
+  Write("elsewhere/users", "kept");
+  Write("elsewhere/messages", "kept too");
+  ASSERT_EQ(symlink(Path("elsewhere/users").c_str(), Path("ZMUSER.DAT").c_str()), 0);
+  ASSERT_EQ(symlink(Path("elsewhere").c_str(), Path("User.IO").c_str()), 0);
+  ASSERT_EQ(symlink(Path("elsewhere/messages").c_str(), Path("ZMSMF.HUB").c_str()), 0);
+  Write("ID", "B01\r\n");
+  MakeZip(Path("KAVRRPLY.B01"), {{"zmuser.dat", "hub users"}, {"USER.IO", "hub io"},
+                                 {"ZMSMF.HUB", "msgs"}, {"ZMOPENG.DAT", "hub log"}});
+  RunResult r = Run("UNCOMP-s", {"ZIP"});
+  for (const char* refused : {"zmuser.dat", "USER.IO"}) {
+    EXPECT_NE(r.output.find(std::string("Refused ") + refused), std::string::npos) << refused;
+  }
+  EXPECT_EQ(Read("ZMOPENG.DAT"), "hub log");
+  EXPECT_EQ(Read("ZMSMF.DAT"), "msgs" + std::string(182, '\0'));
+  EXPECT_EQ(ListDirectory(Path("elsewhere")), (std::vector<std::string>{"messages", "users"}));
+  EXPECT_EQ(Read("elsewhere/users"), "kept");
+  EXPECT_EQ(Read("elsewhere/messages"), "kept too");
+  EXPECT_TRUE(fs::is_symlink(Path("ZMUSER.DAT")));
+  EXPECT_FALSE(fs::is_symlink(Path("ZMSMF.HUB")));
+  EXPECT_EQ(Read("ZMSMF.HUB"), "");
+
+  // Without a reply too.
+  ASSERT_EQ(std::remove(Path("ZMSMF.HUB").c_str()), 0);
+  ASSERT_EQ(symlink(Path("elsewhere/messages").c_str(), Path("ZMSMF.HUB").c_str()), 0);
+  Run("UNCOMP-s", {"ZIP"});
+  EXPECT_EQ(Read("elsewhere/messages"), "kept too");
   EXPECT_EQ(Read("ZMSMF.HUB"), "");
 }
 

@@ -29,6 +29,13 @@ namespace {
 void SayRefused(const ZipMember& member) { PrintConsoleLine("Refused " + member.name); }
 void SaySkipped(const ZipMember& member) { PrintConsoleLine("Skipped " + member.name); }
 
+// True when a member may be written at `host_path`: nothing stands there,
+// or a regular file (a link is not followed: it may lead out of the target).
+bool MayWriteMemberAt(const std::string& host_path) {
+  struct stat st;
+  return ::lstat(host_path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 // Plans the members of `reader` that are on `list` and sit at the top level,
 // each for the current directory under its existing or listed spelling.
 template <size_t N>
@@ -42,7 +49,12 @@ ExtractionPlan PlanListedMembers(const ZipReader& reader,
       SaySkipped(member);
       continue;
     }
-    plan.members.push_back({member, HostPath(*listed)});
+    std::string target = HostPath(*listed);
+    if (!MayWriteMemberAt(target)) {
+      SayRefused(member);
+      continue;
+    }
+    plan.members.push_back({member, std::move(target)});
   }
   return plan;
 }
@@ -93,9 +105,7 @@ std::string PlaceMember(const std::string& target_dir, const std::vector<std::st
   if (directory_member) return dir;
   std::string existing = FindEntryCaseBlind(dir, path.back());
   std::string file = dir + "/" + (existing.empty() ? path.back() : existing);
-  struct stat st;
-  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
-  return file;
+  return MayWriteMemberAt(file) ? file : "";
 }
 
 }  // namespace
@@ -226,6 +236,10 @@ int TakeInHubReply(std::string_view transfer_dir) {
   FinishLastChange(transfer_dir);
   const bool cut_finished = FinishNodeCut();
   FinishInterruptedJoin();
+  // ZMSMF.HUB is left empty on every path: a link in its place gives way,
+  // rather than the file it names being emptied.
+  const std::string hub_messages = HostPath(kReplyMessagesMember);
+  if (!MayWriteMemberAt(hub_messages)) env::Unlink(hub_messages.c_str());
   // NODEUP3 joins ZMSMF.HUB in front of the message file and puts the join
   // in its place. The reply's letters are joined here, so ZMSMF.HUB is always
   // left empty, and zmsmf.old is always a copy of the message file: a join
