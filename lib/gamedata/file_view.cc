@@ -44,8 +44,10 @@ void CatchBusErrors() {
 
 // Every view with a window mapped, and how much they map together.
 std::vector<FileView*>& MappedViews() {
-  static std::vector<FileView*> views;
-  return views;
+  // Never destroyed: views that other statics hold (the file layer's cached
+  // descriptors) are unmapped at exit, after a static list would be gone.
+  static auto* const views = new std::vector<FileView*>;
+  return *views;
 }
 size_t mapped_bytes = 0;
 uint64_t use_clock = 0;
