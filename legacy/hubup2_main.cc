@@ -16,16 +16,15 @@
 //   ReadNetConfig, WriteUserOld and ReadUserIO under 11)
 #include <string>
 
-#include "hub/merge/distribution.h"
-#include "hub/merge/log_merge.h"
 #include "legacy/older_exchange_files.h"
 #include "legacy/site_entries.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "lib/gamedata/log_merge.h"
 #include "lib/gamedata/messages.h"
-#include "node/export/exchange_files.h"
-#include "node/export/second_stage.h"
+#include "lib/gamedata/second_stage.h"
+#include "lib/gamedata/site_files.h"
 #include "outside/checkpoint.h"
 #include "platform/screen.h"
 
@@ -39,7 +38,7 @@ FailureRules UnexpectedErrorHandler() {
   return {
       {AtStep(kCheckFilesStep), RuleOutcome::kEnd, 0,
        PrintLine(std::string(kMissingGameFilesMessage), /*clear_screen=*/true)},
-      {AtSteps({kOpenLogStep, kHubLinesStep}), RuleOutcome::kResume, kOpenNodeLinesStep, {}},
+      {AtSteps({kOpenHubLogStep, kHubLinesStep}), RuleOutcome::kResume, kOpenNodeLinesStep, {}},
       {AtSteps({kOpenNodeLinesStep, kNodeLinesStep}), RuleOutcome::kResume, kReplaceLogStep, {}},
       {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(/*clear_screen=*/false)},
   };
@@ -69,7 +68,7 @@ void OlderHubMergeMain() {
   Runtime::Get().InstallRules(UnexpectedErrorHandler());
   Screen::Get().Clear();
   Screen::Get().Print("Updateing Daily Logs");
-  RunStepMachine(kOpenLogStep, [](int from_step) {
+  RunStepMachine(kOpenHubLogStep, [](int from_step) {
     MergeDailyLogs(from_step, kOlderLogLinesFileName);
     FileMessages();
   });

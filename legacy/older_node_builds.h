@@ -1,5 +1,6 @@
-// The two older builds of the node's second stage. They run the current
-// build's steps and failure rules (node/export/node_pack.h) and differ in:
+// The two older builds of the node's second stage. They run the steps and
+// failure rules every build of NODEUP2 shares (lib/gamedata/node_pack.h)
+// and differ from the current build in:
 //
 //   ZMOPENG.OLD   the log's pieces after its first sync marker, read by text
 //                 items (a line "b, c" gives the two lines b and c), one CR LF
@@ -16,7 +17,7 @@
 
 #include "legacy/older_exchange_files.h"
 #include "lib/gamedata/files.h"
-#include "node/export/node_pack.h"
+#include "lib/gamedata/node_pack.h"
 
 namespace kavro {
 

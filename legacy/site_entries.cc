@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "hub/merge/distribution.h"
 #include "legacy/site_entry.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/number_text.h"
 #include "lib/gamedata/records.h"
+#include "lib/gamedata/site_files.h"
 
 namespace kavro {
 

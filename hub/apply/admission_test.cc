@@ -127,7 +127,7 @@ TEST_F(AdmitTest, PlayersGetUserUserIOAndShipRecords) {
   EXPECT_EQ(second.substr(1, 41), std::string(41, 'n'));
   EXPECT_EQ(UserIO(8).substr(84, 3), "B01");
   EXPECT_EQ(GetI16(Ship(4), ShipRecord::kOwnerUser), 8);
-  EXPECT_FALSE(Exists(kDailyLogFile));
+  EXPECT_FALSE(Exists(kDailyLogFileName));
 }
 
 TEST_F(AdmitTest, NoShipSlotWritesTheShortageLineAndLeavesTheUserSlotFree) {
@@ -136,7 +136,7 @@ TEST_F(AdmitTest, NoShipSlotWritesTheShortageLineAndLeavesTheUserSlotFree) {
   EXPECT_TRUE(Admit());
   EXPECT_EQ(GetU8(User(5), UserRecord::kInUse), 1);
   EXPECT_EQ(GetU8(User(8), UserRecord::kInUse), 0);
-  EXPECT_EQ(Read(kDailyLogFile), "~5 There is a shortge of Federation ship supplies!  \r\n");
+  EXPECT_EQ(Read(kDailyLogFileName), "~5 There is a shortge of Federation ship supplies!  \r\n");
 }
 
 TEST_F(AdmitTest, NoUserSlotNamesTheRefusedPlayer) {
@@ -144,7 +144,7 @@ TEST_F(AdmitTest, NoUserSlotNamesTheRefusedPlayer) {
   Write("NEWUSER.IO", "Ann\r\nA\r\nB1\r\nBob\r\nB\r\nB2\r\n");
   const std::string users = Read("ZMUSER.DAT");
   EXPECT_TRUE(Admit());
-  EXPECT_EQ(Read(kDailyLogFile),
+  EXPECT_EQ(Read(kDailyLogFileName),
             "~5Ann~5 was ~6erased~5 because of a shortage of Player slots!~6 Please inform the KAVRO "
             "Cordinator.\r\n");
   EXPECT_EQ(Read("ZMUSER.DAT"), users);

@@ -50,7 +50,7 @@ class ApplyTest : public testing::GameDirTest {
     return false;
   }
   std::string Entity(const char* file, size_t length, int n) { return GetEntity(Path(file), length, n); }
-  std::string Log() { return Read(kDailyLogFile); }
+  std::string Log() { return Read(kDailyLogFileName); }
 };
 
 Bytes SectorChange(int sector) { return std::move(Bytes(kSectorChangeLength).I16(0, sector).U8(60, 3)); }
@@ -80,7 +80,7 @@ TEST_F(ApplyTest, SectorForcesAndMinesMergeByOwner) {
       {"both meet", 10, 1, 20, 2, 1, 1, 4, 2, 2, 3, 10, 2, 2, 2, 3, riot + mines},
   };
   for (const Case& c : cases) {
-    std::remove(Path(kDailyLogFile).c_str());
+    std::remove(Path(kDailyLogFileName).c_str());
     testing::WriteFileBytes(Path("ZMSECT.DAT"), "");
     PutEntity(Path("ZMSECT.DAT"), kSectorRecordLength, 45,
               Bytes(kSectorRecordLength).I32(99, c.hub_forces).I16(103, c.hub_owner)
@@ -98,7 +98,7 @@ TEST_F(ApplyTest, SectorForcesAndMinesMergeByOwner) {
     EXPECT_EQ(GetI16(s, 113), c.mine_owner) << c.name;
     EXPECT_EQ(Log(), c.log) << c.name;
     // The log is opened whenever the mine owners differ, even with nothing to say.
-    EXPECT_EQ(Exists(kDailyLogFile), !c.log.empty() || c.node_mine_owner != c.hub_mine_owner)
+    EXPECT_EQ(Exists(kDailyLogFileName), !c.log.empty() || c.node_mine_owner != c.hub_mine_owner)
         << c.name;
   }
 }
@@ -134,7 +134,7 @@ TEST_F(ApplyTest, SectorZeroIsPassedOver) {
   Counts().sector = 1;
   Apply("ZMSECT.WHT");
   EXPECT_EQ(Entity("ZMSECT.DAT", kSectorRecordLength, 0), first);
-  EXPECT_FALSE(Exists(kDailyLogFile));
+  EXPECT_FALSE(Exists(kDailyLogFileName));
 }
 
 TEST_F(ApplyTest, NewPortIsPlacedIntoItsSectorOverTheSectorFilesValue) {
@@ -237,7 +237,7 @@ TEST_F(ApplyTest, NoSlotLinesOfEachKind) {
        "~5Ab~5 was ~6erased~5 because of a shortage of Player slots!~6 Please inform the KAVRO Cordinator.\r\n"},
   };
   for (const Case& c : cases) {
-    std::remove(Path(kDailyLogFile).c_str());
+    std::remove(Path(kDailyLogFileName).c_str());
     Counts() = ChangeCounts{};
     Counts().*c.count = 1;
     testing::WriteFileBytes(Path(c.list), SlotList({}));

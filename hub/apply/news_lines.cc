@@ -44,7 +44,7 @@ std::string MinesLine(int sector) {
 
 void OpenDailyLogAndWrite(const std::string* line) {
   CloseFile(kNewsChannel);
-  if (!OpenFile(kDailyLogFile, kNewsChannel, FileMode::kAppend)) return;
+  if (!OpenFile(kDailyLogFileName, kNewsChannel, FileMode::kAppend)) return;
   if (line != nullptr) WriteText(kNewsChannel, *line);
 }
 

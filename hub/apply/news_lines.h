@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "lib/gamedata/exchange_files.h"
+
 namespace kavro {
 
-inline constexpr std::string_view kDailyLogFile = "ZMOPENG.DAT";
 constexpr int kNewsChannel = 2;
 
 // The no-slot lines, one per kind that takes free slots.

@@ -1,36 +1,15 @@
 #include "hub/merge/distribution.h"
 
-#include "platform/site_id.h"
+#include <string>
+
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
-#include "lib/gamedata/game_files.h"
 #include "lib/gamedata/number_text.h"
+#include "lib/gamedata/records.h"
+#include "lib/gamedata/site_files.h"
+#include "platform/site_id.h"
 
 namespace kavro {
-
-std::string SiteFileName(std::string_view site) {
-  std::string name(kSiteFilePrefix);
-  name += site;
-  return name;
-}
-
-std::string RecipientHomeSite(const MessageRecord& message) {
-  {
-    StepScope library(kUserIOStep);
-    ReadUserIO(static_cast<float>(message.I16(MessageRecord::kRecipientUser)));
-  }
-  return Game().user_io.Text(UserIORecord::kHomeSiteId, UserIORecord::kHomeSiteIdWidth);
-}
-
-void OpenSiteFile(std::string_view site) {
-  CloseFile(kSiteFileChannel);
-  if (!IsPlainSiteId(site)) {
-    Raise(kBadFileName);
-    return;
-  }
-  if (!OpenFile(SiteFileName(site), kSiteFileChannel, FileMode::kBinary)) return;
-  SetPosition(kSiteFileChannel, FileLength(kSiteFileChannel) + 1);
-}
 
 void AppendRawRecord(int64_t record) {
   SetPosition(kRawMessagesChannel, (record - 1) * static_cast<int64_t>(kMessageRecordLength) + 1);

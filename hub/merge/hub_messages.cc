@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "hub/merge/distribution.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/outside_command.h"
+#include "lib/gamedata/site_files.h"
 #include "platform/dos_path.h"
 
 namespace kavro {

@@ -20,17 +20,17 @@
 
 #include "hub/merge/distribution.h"
 #include "hub/merge/hub_messages.h"
-#include "hub/merge/log_merge.h"
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "lib/gamedata/log_merge.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/net_config.h"
 #include "lib/gamedata/number_text.h"
 #include "lib/gamedata/outside_command.h"
-#include "node/export/exchange_files.h"
-#include "node/export/second_stage.h"
-#include "node/export/staging.h"
+#include "lib/gamedata/second_stage.h"
+#include "lib/gamedata/site_files.h"
 #include "platform/screen.h"
 
 namespace kavro {
@@ -53,7 +53,7 @@ FailureRules UnexpectedErrorHandler() {
        RuleOutcome::kSkip, 0, {}},
       {AtStep(kCheckFilesStep), RuleOutcome::kEnd, 0,
        PrintLine(std::string(kMissingGameFilesMessage), /*clear_screen=*/true)},
-      {AtSteps({kOpenLogStep, kHubLinesStep}), RuleOutcome::kResume, kOpenNodeLinesStep, {}},
+      {AtSteps({kOpenHubLogStep, kHubLinesStep}), RuleOutcome::kResume, kOpenNodeLinesStep, {}},
       {AtSteps({kOpenNodeLinesStep, kNodeLinesStep}), RuleOutcome::kResume, kReplaceLogStep, {}},
       {AtStep(kFileMessageStep), RuleOutcome::kResume, kNextMessageStep, {}},
       {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(/*clear_screen=*/false)},
@@ -84,9 +84,9 @@ void HubMergeMain() {
   Screen::Get().Clear();
   Screen::Get().Print("Updateing Daily Logs");
   Distribution distribution;
-  RunStepMachine(kOpenLogStep, [&distribution](int from_step) {
+  RunStepMachine(kOpenHubLogStep, [&distribution](int from_step) {
     switch (from_step) {
-      case kOpenLogStep:
+      case kOpenHubLogStep:
       case kHubLinesStep:
       case kOpenNodeLinesStep:
       case kNodeLinesStep:

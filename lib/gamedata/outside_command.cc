@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kInterpreterSwitch = "/C";
 constexpr std::string_view kShippedInterpreter = "COMMAND.COM";
 constexpr std::string_view kDefaultProgramExtension = ".EXE";
+constexpr std::string_view kPackCommand = "COMPRESS ZIP ";
 
 // COMSPEC names the interpreter; without it, the one that ships beside the
 // programs. A COMSPEC that is no host file is tried as a DOS name.
@@ -56,6 +57,17 @@ bool RunCommandLine(std::string_view line) {
     return false;
   }
   return true;
+}
+
+void RunCommandList(std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) RunCommandLine(line);
+}
+
+std::string PackCommandLine(std::string_view transfer_dir, std::string_view suffix) {
+  std::string line(kPackCommand);
+  line += transfer_dir;
+  line += suffix;
+  return line;
 }
 
 void ReplaceProgram(std::string_view program_file) {

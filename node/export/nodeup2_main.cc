@@ -2,11 +2,11 @@
 // extracts the daily-log lines after the first sync marker into ZMOPENG.OUT,
 // runs EXTERN, lists the local users, splits the messages into local and
 // outgoing ones, stages what the hub needs (the local messages becoming the
-// node's ZMSMF.DAT) and runs the packer. Steps and failure rules: node_pack.h.
+// node's ZMSMF.DAT) and runs the packer. Steps and failure rules: lib/gamedata/node_pack.h.
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
-#include "node/export/exchange_files.h"
-#include "node/export/node_pack.h"
+#include "lib/gamedata/node_pack.h"
 #include "node/export/staging.h"
 
 namespace kavro {
@@ -16,7 +16,7 @@ const NodePackBuild kCurrentBuild = {
     .new_lines_file = kNewLogLinesFileName,
     .read_log = ReadLine,
     .staging_commands = kNodeStagingCommands,
-    .cut_commands = kNodeCutCommands,
+    .after_staging = CutToLocalMessages,
 };
 
 }  // namespace

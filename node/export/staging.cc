@@ -1,16 +1,22 @@
 #include "node/export/staging.h"
 
+#include <string>
+
+#include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/outside_command.h"
 #include "lib/gamedata/run_journal.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
+#include "platform/screen.h"
 
 namespace kavro {
 
 namespace {
 
-constexpr std::string_view kPackCommand = "COMPRESS ZIP ";
+constexpr std::string_view kNotStagedMessage =
+    "Not everything for the hub could be staged in KAVRO.TMP: nothing was packed.";
+constexpr std::string_view kRunAgainMessage = "Make room on the disk and run NODEUP1 again.";
 constexpr int kMarkerChannel = 1;
 // What the staging copies into KAVRO.TMP; each staged copy must be whole.
 constexpr std::string_view kStagedFiles[] = {"NEWUSER.IO", "ZMSMF.OUT", "ZMOPENG.OUT"};
@@ -38,15 +44,13 @@ bool MarkStagedForCut() {
   return true;
 }
 
-void RunCommandList(std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) RunCommandLine(line);
-}
-
-std::string PackCommandLine(std::string_view transfer_dir, std::string_view suffix) {
-  std::string line(kPackCommand);
-  line += transfer_dir;
-  line += suffix;
-  return line;
+void CutToLocalMessages() {
+  if (!MarkStagedForCut()) {
+    Screen::Get().Print(std::string(kNotStagedMessage));
+    Screen::Get().Print(std::string(kRunAgainMessage));
+    EndRun();
+  }
+  RunCommandList(kNodeCutCommands);
 }
 
 }  // namespace kavro

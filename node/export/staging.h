@@ -1,10 +1,7 @@
-// Staging what the hub needs and running the packer.
+// What the current build stages for the hub, and the cut that follows it.
 #ifndef KAVRO_NODE_EXPORT_STAGING_H_
 #define KAVRO_NODE_EXPORT_STAGING_H_
 
-#include <span>
-#include <string>
-#include <string>
 #include <string_view>
 
 namespace kavro {
@@ -30,12 +27,9 @@ inline constexpr std::string_view kNodeCutCommands[] = {
 // the cut must not happen.
 bool MarkStagedForCut();
 
-// Runs each line through the command interpreter, in order.
-void RunCommandList(std::span<const std::string_view> lines);
-
-// "COMPRESS ZIP " followed directly by the transfer directory, and `suffix`
-// (" HOST" for the hub's reply).
-std::string PackCommandLine(std::string_view transfer_dir, std::string_view suffix = "");
+// The cut, once the staging commands have run: marked, then made. When it
+// must not happen the run says so and ends, with nothing packed.
+void CutToLocalMessages();
 
 }  // namespace kavro
 

@@ -1,4 +1,4 @@
-#include "node/export/second_stage.h"
+#include "lib/gamedata/second_stage.h"
 
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"

@@ -1,7 +1,7 @@
-#include "node/export/log_extract.h"
+#include "lib/gamedata/log_extract.h"
 
 #include "lib/gamedata/files.h"
-#include "node/export/exchange_files.h"
+#include "lib/gamedata/exchange_files.h"
 
 namespace kavro {
 

@@ -1,8 +1,8 @@
 // The node's message split: every message of ZMSMF.DAT goes, under its own
 // record number, either into ZMSMF.in (its recipient is a local user, listed
 // in USER.OLD) or into ZMSMF.OUT (for the hub to route).
-#ifndef KAVRO_NODE_EXPORT_MESSAGE_SPLIT_H_
-#define KAVRO_NODE_EXPORT_MESSAGE_SPLIT_H_
+#ifndef KAVRO_GAMEDATA_MESSAGE_SPLIT_H_
+#define KAVRO_GAMEDATA_MESSAGE_SPLIT_H_
 
 namespace kavro {
 
@@ -34,4 +34,4 @@ void SplitMessages(float limit);
 
 }  // namespace kavro
 
-#endif  // KAVRO_NODE_EXPORT_MESSAGE_SPLIT_H_
+#endif  // KAVRO_GAMEDATA_MESSAGE_SPLIT_H_

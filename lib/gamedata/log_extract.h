@@ -1,6 +1,6 @@
 // The node's daily-log extract: the lines after the log's first sync marker.
-#ifndef KAVRO_NODE_EXPORT_LOG_EXTRACT_H_
-#define KAVRO_NODE_EXPORT_LOG_EXTRACT_H_
+#ifndef KAVRO_GAMEDATA_LOG_EXTRACT_H_
+#define KAVRO_GAMEDATA_LOG_EXTRACT_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ void CopyRemainingLines(int log_channel, int out_channel, LogReader read);
 
 }  // namespace kavro
 
-#endif  // KAVRO_NODE_EXPORT_LOG_EXTRACT_H_
+#endif  // KAVRO_GAMEDATA_LOG_EXTRACT_H_

@@ -8,8 +8,8 @@
 //   152   open the node's new-lines file
 //   153   the node's new lines, markers left out
 //   154   the merged log replaces ZMOPENG.DAT
-#ifndef KAVRO_HUB_MERGE_LOG_MERGE_H_
-#define KAVRO_HUB_MERGE_LOG_MERGE_H_
+#ifndef KAVRO_GAMEDATA_LOG_MERGE_H_
+#define KAVRO_GAMEDATA_LOG_MERGE_H_
 
 #include <string_view>
 
@@ -18,7 +18,7 @@ namespace kavro {
 constexpr std::string_view kMergedLogFileName = "ZMOPENG.BAD";
 constexpr std::string_view kReplaceLogCommand = "echo Y | COPY ZMOPENG.BAD /B ZMOPENG.DAT >NUL";
 
-constexpr int kOpenLogStep = 150;
+constexpr int kOpenHubLogStep = 150;
 constexpr int kHubLinesStep = 151;
 constexpr int kOpenNodeLinesStep = 152;
 constexpr int kNodeLinesStep = 153;
@@ -36,4 +36,4 @@ void MergeDailyLogs(int from_step, std::string_view node_lines_file);
 
 }  // namespace kavro
 
-#endif  // KAVRO_HUB_MERGE_LOG_MERGE_H_
+#endif  // KAVRO_GAMEDATA_LOG_MERGE_H_

@@ -1,4 +1,4 @@
-#include "node/export/message_split.h"
+#include "lib/gamedata/message_split.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/number_text.h"
 #include "lib/gamedata/records.h"
-#include "node/export/exchange_files.h"
+#include "lib/gamedata/exchange_files.h"
 
 namespace kavro {
 

@@ -1,6 +1,6 @@
 // What every second stage reads before it walks the message file.
-#ifndef KAVRO_NODE_EXPORT_SECOND_STAGE_H_
-#define KAVRO_NODE_EXPORT_SECOND_STAGE_H_
+#ifndef KAVRO_GAMEDATA_SECOND_STAGE_H_
+#define KAVRO_GAMEDATA_SECOND_STAGE_H_
 
 namespace kavro {
 
@@ -14,4 +14,4 @@ void ReadCountsSettingsAndUsers(int library_step);
 
 }  // namespace kavro
 
-#endif  // KAVRO_NODE_EXPORT_SECOND_STAGE_H_
+#endif  // KAVRO_GAMEDATA_SECOND_STAGE_H_

@@ -1,17 +1,16 @@
-#include "node/export/node_pack.h"
+#include "lib/gamedata/node_pack.h"
 
 #include <string>
 
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "lib/gamedata/message_split.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/net_config.h"
 #include "lib/gamedata/outside_command.h"
-#include "node/export/exchange_files.h"
-#include "node/export/message_split.h"
-#include "node/export/second_stage.h"
-#include "node/export/staging.h"
+#include "lib/gamedata/second_stage.h"
 #include "platform/screen.h"
 
 namespace kavro {
@@ -22,10 +21,6 @@ constexpr int kSkipLogStep = 151;
 constexpr int kCopyLogStep = 152;
 constexpr int kPackStep = 153;
 constexpr int kLibraryStep = kUserListResultStep;  // nearest numbered statement before the library
-
-constexpr std::string_view kNotStagedMessage =
-    "Not everything for the hub could be staged in KAVRO.TMP: nothing was packed.";
-constexpr std::string_view kRunAgainMessage = "Make room on the disk and run NODEUP1 again.";
 
 constexpr int kLogChannel = 2;
 constexpr int kLogOutChannel = 3;
@@ -50,14 +45,7 @@ void PackForHub(const NodePackBuild& build) {
   SplitMessages(limit);
   CloseAllFiles();
   RunCommandList(build.staging_commands);
-  if (!build.cut_commands.empty()) {
-    if (!MarkStagedForCut()) {
-      Screen::Get().Print(std::string(kNotStagedMessage));
-      Screen::Get().Print(std::string(kRunAgainMessage));
-      EndRun();
-    }
-    RunCommandList(build.cut_commands);
-  }
+  if (build.after_staging != nullptr) build.after_staging();
   RunCommandLine(PackCommandLine(Settings().TransferDir()));
 }
 

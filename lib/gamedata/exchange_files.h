@@ -1,6 +1,7 @@
-// The files that the node's second stage writes for the hub and that the
-// hub's second stage reads back, and the texts both second stages share.
+// The files a node's second stage writes for the hub and the hub's second
+// stage reads back, and the daily-log texts both sides read them by.
 //
+//   ZMOPENG.DAT   the game's daily log: text, CR LF lines
 //   ZMOPENG.OUT   text, CR LF lines: the node's daily-log lines after the
 //                 log's first sync marker
 //   ZMSMF.OUT     186-byte message records, each at the record number it had
@@ -8,11 +9,10 @@
 //                 bytes (recipient 0, no user)
 //   ZMSMF.in      the node's local messages, laid out the same way; becomes
 //                 the node's ZMSMF.DAT
-#ifndef KAVRO_NODE_EXPORT_EXCHANGE_FILES_H_
-#define KAVRO_NODE_EXPORT_EXCHANGE_FILES_H_
+#ifndef KAVRO_GAMEDATA_EXCHANGE_FILES_H_
+#define KAVRO_GAMEDATA_EXCHANGE_FILES_H_
 
 #include <string_view>
-#include "lib/gamedata/game_files.h"
 
 namespace kavro {
 
@@ -25,7 +25,6 @@ constexpr std::string_view kNewLogLinesFileName = "ZMOPENG.OUT";
 constexpr std::string_view kOutgoingMessagesFileName = "ZMSMF.OUT";
 constexpr std::string_view kLocalMessagesFileName = "ZMSMF.in";
 
-
 }  // namespace kavro
 
-#endif  // KAVRO_NODE_EXPORT_EXCHANGE_FILES_H_
+#endif  // KAVRO_GAMEDATA_EXCHANGE_FILES_H_

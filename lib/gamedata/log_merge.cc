@@ -1,11 +1,11 @@
-#include "hub/merge/log_merge.h"
+#include "lib/gamedata/log_merge.h"
 
 #include <string>
 
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/outside_command.h"
-#include "node/export/exchange_files.h"
+#include "lib/gamedata/exchange_files.h"
 
 namespace kavro {
 namespace {
@@ -25,8 +25,8 @@ void CopyLinesWithoutMarkers(int in_channel, int out_channel) {
 
 void MergeDailyLogs(int from_step, std::string_view node_lines_file) {
   switch (from_step) {
-    case kOpenLogStep:
-      Step(kOpenLogStep);
+    case kOpenHubLogStep:
+      Step(kOpenHubLogStep);
       CloseAllFiles();
       OpenFile(kDailyLogFileName, kLogInChannel, FileMode::kInput);
       OpenFile(kMergedLogFileName, kLogOutChannel, FileMode::kOutput);

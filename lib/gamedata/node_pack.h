@@ -1,7 +1,7 @@
-// The node's second stage, shared by every build of it: the log step, EXTERN,
-// the local-user list, the message split, the staging and the packer, under
-// one step table and one set of failure rules. The builds differ only in
-// what a NodePackBuild names.
+// The node's second stage as every build of it runs it (NODEUP2 and its two
+// older builds): the log step, EXTERN, the local-user list, the message
+// split, the staging and the packer, under one step table and one set of
+// failure rules. The builds differ only in what a NodePackBuild names.
 //
 //   step  what
 //   150   open ZMOPENG.DAT (input) and the new-lines file (output)
@@ -10,13 +10,13 @@
 //   153   EXTERN, counts, settings, USER.OLD, the split, staging, packing
 //   (the library's procedures report under 1010, 10, 11 and 21; IsLocalUser
 //   under 11, 20 and 21)
-#ifndef KAVRO_NODE_EXPORT_NODE_PACK_H_
-#define KAVRO_NODE_EXPORT_NODE_PACK_H_
+#ifndef KAVRO_GAMEDATA_NODE_PACK_H_
+#define KAVRO_GAMEDATA_NODE_PACK_H_
 
 #include <span>
 #include <string_view>
 
-#include "node/export/log_extract.h"
+#include "lib/gamedata/log_extract.h"
 
 namespace kavro {
 
@@ -24,9 +24,9 @@ struct NodePackBuild {
   std::string_view new_lines_file;  // where the log's new pieces go
   LogReader read_log;               // a whole line, or a text item
   std::span<const std::string_view> staging_commands;  // run after the split
-  // Run once the staging stands whole, before the packer; empty for the
+  // Run once the staging commands have run, before the packer; none for the
   // builds that keep ZMSMF.DAT whole.
-  std::span<const std::string_view> cut_commands = {};
+  void (*after_staging)() = nullptr;
 };
 
 // The whole run (installs the failure rules, clears the screen, ends it).
@@ -34,4 +34,4 @@ void NodePackMain(const NodePackBuild& build);
 
 }  // namespace kavro
 
-#endif  // KAVRO_NODE_EXPORT_NODE_PACK_H_
+#endif  // KAVRO_GAMEDATA_NODE_PACK_H_
