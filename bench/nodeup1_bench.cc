@@ -77,9 +77,9 @@ void ScanInProcess(const std::string& dir) {
   Counts() = ChangeCounts{};
   ReadGameConfig();
   CloseAllFiles();
-  ClearChangeFiles();
+  nodeup1::ClearChangeFiles();
   CloseAllFiles();
-  ScanForChanges();
+  nodeup1::ScanForChanges();
   CloseAllFiles();
 }
 

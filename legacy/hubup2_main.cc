@@ -28,7 +28,7 @@
 #include "outside/checkpoint.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::legacy {
 namespace {
 
 constexpr int kLibraryStep = kUserIOStep;
@@ -77,6 +77,6 @@ void OlderHubMergeMain() {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::legacy
 
-int main() { return kavro::RunProgram({"HUBUP2", true}, kavro::OlderHubMergeMain); }
+int main() { return kavro::RunProgram({"HUBUP2", true}, kavro::legacy::OlderHubMergeMain); }

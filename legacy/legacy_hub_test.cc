@@ -29,7 +29,7 @@ class LegacyHubTest : public StageTest {
     MessageRecord record;
     record.bytes.fill(0);
     std::copy(message.begin(), message.end(), record.bytes.begin());
-    return SiteEntry(record);
+    return legacy::SiteEntry(record);
   }
 };
 

@@ -4,5 +4,5 @@
 #include "legacy/older_node_builds.h"
 
 int main() {
-  return kavro::RunProgram({"NODEUP2", true}, [] { kavro::NodePackMain(kavro::kOlderNodeBuild2); });
+  return kavro::RunProgram({"NODEUP2", true}, [] { kavro::NodePackMain(kavro::legacy::kOlderNodeBuild2); });
 }

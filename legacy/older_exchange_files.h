@@ -9,10 +9,10 @@
 
 #include <string_view>
 
-namespace kavro {
+namespace kavro::legacy {
 
 constexpr std::string_view kOlderLogLinesFileName = "ZMOPENG.OLD";
 
-}  // namespace kavro
+}  // namespace kavro::legacy
 
 #endif  // KAVRO_LEGACY_OLDER_EXCHANGE_FILES_H_

@@ -19,7 +19,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/node_pack.h"
 
-namespace kavro {
+namespace kavro::legacy {
 
 inline constexpr std::string_view kBuild1StagingCommands[] = {
     "ECHO Y | copy ZMSMF.OUT KAVRO.TMP",
@@ -42,6 +42,6 @@ inline const NodePackBuild kOlderNodeBuild2 = {
     .staging_commands = kBuild2StagingCommands,
 };
 
-}  // namespace kavro
+}  // namespace kavro::legacy
 
 #endif  // KAVRO_LEGACY_OLDER_NODE_BUILDS_H_

@@ -8,7 +8,7 @@
 #include "lib/gamedata/records.h"
 #include "lib/gamedata/site_files.h"
 
-namespace kavro {
+namespace kavro::legacy {
 
 void FileSiteEntries(float limit) {
   MessageRecord message;
@@ -21,4 +21,4 @@ void FileSiteEntries(float limit) {
   }
 }
 
-}  // namespace kavro
+}  // namespace kavro::legacy

@@ -4,13 +4,13 @@
 #ifndef KAVRO_LEGACY_SITE_ENTRIES_H_
 #define KAVRO_LEGACY_SITE_ENTRIES_H_
 
-namespace kavro {
+namespace kavro::legacy {
 
 // Files messages 1 to `limit` (every whole record of ZMSMF.DAT is a
 // message). A failed User.IO read or a site file that cannot be opened is
 // not passed over: it fails the run there, and what was filed before stays.
 void FileSiteEntries(float limit);
 
-}  // namespace kavro
+}  // namespace kavro::legacy
 
 #endif  // KAVRO_LEGACY_SITE_ENTRIES_H_

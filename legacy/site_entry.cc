@@ -2,7 +2,7 @@
 
 #include "lib/gamedata/number_text.h"
 
-namespace kavro {
+namespace kavro::legacy {
 
 std::string SiteEntry(const MessageRecord& message) {
   std::string entry;
@@ -16,4 +16,4 @@ std::string SiteEntry(const MessageRecord& message) {
   return entry;
 }
 
-}  // namespace kavro
+}  // namespace kavro::legacy

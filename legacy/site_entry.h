@@ -19,7 +19,7 @@
 
 #include "lib/gamedata/records.h"
 
-namespace kavro {
+namespace kavro::legacy {
 
 constexpr size_t kEntryHead = 0;
 constexpr size_t kEntryHeadWidth = 76;
@@ -34,6 +34,6 @@ constexpr size_t kLongestEntryLength = 196;
 
 std::string SiteEntry(const MessageRecord& message);
 
-}  // namespace kavro
+}  // namespace kavro::legacy
 
 #endif  // KAVRO_LEGACY_SITE_ENTRY_H_

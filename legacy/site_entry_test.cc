@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kavro {
+namespace kavro::legacy {
 namespace {
 
 // A record whose every byte tells its own offset, with the two numbers set.
@@ -48,4 +48,4 @@ TEST(SiteEntryTest, TheDocumentedExampleIs189Bytes) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::legacy

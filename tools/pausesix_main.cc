@@ -12,7 +12,7 @@
 #include "tools/seconds_waited.h"
 #include "tools/tool_screen.h"
 
-namespace kavro {
+namespace kavro::pausesix {
 namespace {
 
 constexpr float kWaitLimit = 6.0f;
@@ -59,8 +59,8 @@ void WaitSixSeconds() {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::pausesix
 
 int main() {
-  return kavro::RunProgram({"PAUSESIX", /*has_step_table=*/false}, kavro::WaitSixSeconds);
+  return kavro::RunProgram({"PAUSESIX", /*has_step_table=*/false}, kavro::pausesix::WaitSixSeconds);
 }

@@ -14,7 +14,7 @@
 #include "tests/testing.h"
 #include "tools/tool_run.h"
 
-namespace kavro {
+namespace kavro::pausesix {
 namespace {
 
 constexpr int kRunLimitMs = 40000;
@@ -120,4 +120,4 @@ TEST(PausesixTest, ThePauseIsSixSecondsWhenTheClockJumps) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::pausesix

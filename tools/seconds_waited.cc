@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-namespace kavro {
+namespace kavro::pausesix {
 
 std::string CounterText(float seconds_waited) {
   return std::to_string(std::lround(seconds_waited)) + ".";
 }
 
-}  // namespace kavro
+}  // namespace kavro::pausesix

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace kavro {
+namespace kavro::pausesix {
 
 // The counter as the timer shows it: the seconds waited rounded to the
 // nearest whole number, then a point ("3.").
@@ -29,6 +29,6 @@ class OnceASecond {
   std::chrono::steady_clock::time_point next_;
 };
 
-}  // namespace kavro
+}  // namespace kavro::pausesix
 
 #endif  // KAVRO_TOOLS_SECONDS_WAITED_H_

@@ -1,6 +1,6 @@
 #include "tools/target_time.h"
 
-namespace kavro {
+namespace kavro::timegate {
 
 std::string CommandTail(int argc, const char* const* argv) {
   std::string tail;
@@ -22,4 +22,4 @@ std::string TargetTimeFromTail(std::string_view tail) {
   return target;
 }
 
-}  // namespace kavro
+}  // namespace kavro::timegate

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavro {
+namespace kavro::timegate {
 
 // Hours, a colon and minutes ("05:30"): the first five characters of the
 // time of day, and the only length of a valid target time.
@@ -24,6 +24,6 @@ inline bool IsValidTargetTime(std::string_view target) {
   return target.size() == kTargetTimeLength;
 }
 
-}  // namespace kavro
+}  // namespace kavro::timegate
 
 #endif  // KAVRO_TOOLS_TARGET_TIME_H_

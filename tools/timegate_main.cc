@@ -21,7 +21,7 @@
 #include "tools/tool_screen.h"
 #include "tools/trans_config.h"
 
-namespace kavro {
+namespace kavro::timegate {
 namespace {
 
 constexpr int kWaitLoopStep = 10;
@@ -138,10 +138,10 @@ void WaitForClockTime(const std::string& tail) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::timegate
 
 int main(int argc, char** argv) {
-  const std::string tail = kavro::CommandTail(argc, argv);
+  const std::string tail = kavro::timegate::CommandTail(argc, argv);
   return kavro::RunProgram({"TIMEGATE", /*has_step_table=*/true, /*lists_step_zero=*/true},
-                           [&tail] { kavro::WaitForClockTime(tail); });
+                           [&tail] { kavro::timegate::WaitForClockTime(tail); });
 }

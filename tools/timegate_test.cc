@@ -11,7 +11,7 @@
 #include "tests/testing.h"
 #include "tools/tool_run.h"
 
-namespace kavro {
+namespace kavro::timegate {
 namespace {
 
 using testing::AtFakeTime;
@@ -277,4 +277,4 @@ TEST(TimegateConsoleTest, OtherKeysDoNotEndTheWait) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::timegate

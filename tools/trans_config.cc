@@ -6,7 +6,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 
-namespace kavro {
+namespace kavro::timegate {
 
 namespace {
 
@@ -68,4 +68,4 @@ int16_t LowWord(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & kLowWordMask));
 }
 
-}  // namespace kavro
+}  // namespace kavro::timegate

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavro {
+namespace kavro::timegate {
 
 constexpr std::string_view kTransConfigName = "TRANS.CFG";
 constexpr int kTransConfigChannel = 11;
@@ -52,6 +52,6 @@ int16_t RoundToInt16(float value);
 // The low 16 bits of a 32-bit value, as a 16-bit whole number.
 int16_t LowWord(int32_t value);
 
-}  // namespace kavro
+}  // namespace kavro::timegate
 
 #endif  // KAVRO_TOOLS_TRANS_CONFIG_H_

@@ -6,7 +6,7 @@
 #include "lib/gamedata/files.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::timegate {
 namespace {
 
 using TransConfigTest = testing::GameDirTest;
@@ -100,4 +100,4 @@ TEST_F(TransConfigTest, ASettingBeyondSixteenBitsOverflows) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::timegate

@@ -13,7 +13,7 @@
 #include "lib/gamedata/records.h"
 #include "platform/clock.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -193,4 +193,4 @@ void AdmitNewUsers() {
   }
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 inline constexpr std::string_view kNewUserFile = "NEWUSER.IO";
 inline constexpr std::string_view kUserIOWriteName = "user.io";
@@ -38,6 +38,6 @@ float DayNumberOf(std::string_view date_text);
 // Game().user_io as record n + 1 of User.IO.
 void WriteUserIO(float n);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_ADMISSION_H_

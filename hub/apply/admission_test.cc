@@ -14,7 +14,7 @@
 #include "platform/screen.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 namespace {
 
 using testing::Bytes;
@@ -167,4 +167,4 @@ TEST_F(AdmitTest, IncompleteLastEntryAndMissingFileHandOver) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup1

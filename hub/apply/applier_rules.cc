@@ -6,7 +6,7 @@
 
 #include "lib/gamedata/failure.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -181,4 +181,4 @@ void ApplyCreate(std::span<const ChangeField> rows, const uint8_t* change, uint8
   for (const ChangeField& f : rows) ApplyField(f, f.create, change, host);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -14,7 +14,7 @@
 
 #include "lib/gamedata/change_records.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 // The one-byte counter plus amount, held to 0..250, rounded half to even.
 uint8_t AddToCharCounter(float amount, uint8_t counter);
@@ -52,6 +52,6 @@ constexpr auto CreateRows() {
 void ApplyUpdate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host);
 void ApplyCreate(std::span<const ChangeField> rows, const uint8_t* change, uint8_t* host);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_APPLIER_RULES_H_

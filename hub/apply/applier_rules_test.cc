@@ -9,7 +9,7 @@
 #include "hub/apply/hub_test_world.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 namespace {
 
 using testing::Bytes;
@@ -158,4 +158,4 @@ TEST_F(ByteOfValueTest, OutsideTheByteRangeIsCode5AndKeepsTheHost) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -16,7 +16,7 @@
 #include "lib/gamedata/number_text.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -255,4 +255,4 @@ void ApplyChangeFile(std::string& file_name) {
   }
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

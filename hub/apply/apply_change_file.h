@@ -11,7 +11,7 @@
 
 #include "lib/gamedata/change_records.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 constexpr int kChangeFileChannel = 3;
 
@@ -37,6 +37,6 @@ constexpr int kStepShipBlock = 213;
 // no sector (sector 0) is created without touching the sector file.
 void ApplyChangeFile(std::string& file_name);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_APPLY_CHANGE_FILE_H_

@@ -13,7 +13,7 @@
 #include "platform/screen.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 namespace {
 
 using testing::Bytes;
@@ -386,4 +386,4 @@ TEST_F(ApplyTest, MissingPortListEndsWithTheMissingFilesMessage) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -10,7 +10,7 @@
 #include "lib/gamedata/records.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -134,4 +134,4 @@ void LoadChangeCounts() {
   StatusBlock(kCountsRow, kRed);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

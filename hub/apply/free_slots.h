@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 inline constexpr std::string_view kCorpSlotList = "ZMCORP.TMP";
 inline constexpr std::string_view kUserSlotList = "ZMUSER.TMP";
@@ -36,6 +36,6 @@ using RecordAccess = void (*)(float, std::string_view);
 void ReadUnderStep(RecordAccess read, float n);
 void WriteUnderStep(RecordAccess write, float n);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_FREE_SLOTS_H_

@@ -13,7 +13,7 @@
 #include "platform/screen.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 namespace {
 
 using testing::Bytes;
@@ -94,4 +94,4 @@ TEST_F(FreeSlotsTest, SectorNumberBelowZeroEndsTheRunWithCode63) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -160,4 +160,4 @@ void ResetHubStage1() {
   Game() = GameBuffers{};
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -2,6 +2,25 @@
 // presence checks, the node's package unpacked, free-slot lists and change
 // counts, the six change files applied, new players admitted, and the
 // hand-over to HUBUP2.OVR (reached only through the failure rules).
+//
+//   step  what
+//   205   ReadGameConfig, ReadNetConfig (and every record read,
+//         LoadChangeCounts)
+//   425   NEWGAME.IO read, and deleted unless dated today
+//   426   nothing: the place where step 101 begins
+//   101   CheckGameFilesPresent (its statements fail under 1010)
+//   102   Skarvani.dat opened for input and closed
+//   103   aliens.dat opened for input and closed
+//   104   USER.IO opened for input and closed
+//   105   UNCOMP ZIP + TransferDir, ScanUnusedRecords, LoadChangeCounts, BAMN
+//   299   ApplyChangeFile ZMSECT.WHT
+//   300   TEST, ApplyChangeFile ZMPORT.WHT
+//   301   ApplyChangeFile ZMPLAN.WHT
+//   302   ApplyChangeFile ZMCORP.WHT
+//   303   ApplyChangeFile ZMUSER.WHT
+//   304   ApplyChangeFile ZMSHIP.WHT
+//   209   YO, AdmitNewUsers (never returns)
+//   111   every file closed, HUBUP2.OVR in place of this program
 #ifndef KAVRO_HUB_APPLY_HUB_STAGE1_H_
 #define KAVRO_HUB_APPLY_HUB_STAGE1_H_
 
@@ -10,7 +29,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/game_files.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 // Step numbers, as the failure line shows them.
 constexpr int kStepStart = 0;           // the statements before step 425
@@ -31,30 +50,6 @@ constexpr int kStepAdmit = 209;
 constexpr int kStepHandOver = 111;
 constexpr int kStepSettings = 205;      // inside ReadGameConfig and ReadNetConfig
 constexpr int kStepMissingFiles = 1010;
-
-struct StepEntry {
-  int step;
-  std::string_view statements;
-};
-// The step table: what each numbered step of the main program covers.
-inline constexpr StepEntry kHubStage1Steps[] = {
-    {kStepSettings, "ReadGameConfig, ReadNetConfig (and every record read, LoadChangeCounts)"},
-    {kStepNewGame, "NEWGAME.IO read, and deleted unless dated today"},
-    {kStepPresence, "nothing: the place where step 101 begins"},
-    {kStepCheckFiles, "CheckGameFilesPresent (its statements fail under 1010)"},
-    {kStepSkarvani, "Skarvani.dat opened for input and closed"},
-    {kStepAliens, "aliens.dat opened for input and closed"},
-    {kStepUserIO, "USER.IO opened for input and closed"},
-    {kStepUnpack, "UNCOMP ZIP + TransferDir, ScanUnusedRecords, LoadChangeCounts, BAMN"},
-    {kStepSectors, "ApplyChangeFile ZMSECT.WHT"},
-    {kStepPorts, "TEST, ApplyChangeFile ZMPORT.WHT"},
-    {kStepPlanets, "ApplyChangeFile ZMPLAN.WHT"},
-    {kStepCorps, "ApplyChangeFile ZMCORP.WHT"},
-    {kStepUsers, "ApplyChangeFile ZMUSER.WHT"},
-    {kStepShips, "ApplyChangeFile ZMSHIP.WHT"},
-    {kStepAdmit, "YO, AdmitNewUsers (never returns)"},
-    {kStepHandOver, "every file closed, HUBUP2.OVR in place of this program"},
-};
 
 inline constexpr std::string_view kProgramName = "HUBUP1";
 inline constexpr std::string_view kNewGameFile = "NEWGAME.IO";
@@ -77,6 +72,6 @@ void HubApplyMain();
 // Back to the state of a fresh run (tests run parts in-process).
 void ResetHubStage1();
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_HUB_STAGE1_H_

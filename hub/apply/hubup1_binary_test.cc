@@ -11,7 +11,7 @@
 #include "lib/gamedata/records.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 namespace {
 
 using testing::Bytes;
@@ -229,4 +229,4 @@ TEST_F(Hubup1BinaryTest, NodeChangesReachTheHubsFiles) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup1

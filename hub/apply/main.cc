@@ -3,5 +3,5 @@
 #include "lib/gamedata/failure.h"
 
 int main() {
-  return kavro::RunProgram({std::string(kavro::kProgramName), true, true}, kavro::HubApplyMain);
+  return kavro::RunProgram({std::string(kavro::hubup1::kProgramName), true, true}, kavro::hubup1::HubApplyMain);
 }

@@ -3,7 +3,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/number_text.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string NameField(const uint8_t* field, size_t width) {
   return std::string(reinterpret_cast<const char*>(field + 1), length);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -10,7 +10,7 @@
 
 #include "lib/gamedata/exchange_files.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 constexpr int kNewsChannel = 2;
 
@@ -33,6 +33,6 @@ void OpenDailyLogAndWrite(const std::string* line);
 // the rest of the field when the length byte is larger.
 std::string NameField(const uint8_t* field, size_t width);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_NEWS_LINES_H_

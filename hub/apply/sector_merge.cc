@@ -9,7 +9,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 namespace {
 
@@ -86,4 +86,4 @@ void MinesRule(const uint8_t* change, SectorRecord& hub, int sector) {
   hub.SetI16(SectorRecord::kMineOwner, node_owner);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup1

@@ -7,7 +7,7 @@
 
 #include "lib/gamedata/records.h"
 
-namespace kavro {
+namespace kavro::hubup1 {
 
 constexpr int32_t kForceCeiling = 50000;
 constexpr int kStepMinesRule = 50;
@@ -17,6 +17,6 @@ constexpr int kStepMinesRule = 50;
 void ForcesRule(const uint8_t* change, SectorRecord& hub, int sector);
 void MinesRule(const uint8_t* change, SectorRecord& hub, int sector);
 
-}  // namespace kavro
+}  // namespace kavro::hubup1
 
 #endif  // KAVRO_HUB_APPLY_SECTOR_MERGE_H_

@@ -9,7 +9,7 @@
 #include "lib/gamedata/site_files.h"
 #include "platform/site_id.h"
 
-namespace kavro {
+namespace kavro::hubup2 {
 
 void AppendRawRecord(int64_t record) {
   SetPosition(kRawMessagesChannel, (record - 1) * static_cast<int64_t>(kMessageRecordLength) + 1);
@@ -44,4 +44,4 @@ void DistributeMessages(Distribution& d, bool advance) {
   Step(kNextMessageStep);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup2

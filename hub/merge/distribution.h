@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kavro {
+namespace kavro::hubup2 {
 
 constexpr std::string_view kRawMessagesFileName = "ZMSMF.RLL";
 constexpr int kRawMessagesChannel = 5;  // ZMSMF.RLL, bytes
@@ -34,6 +34,6 @@ struct Distribution {
 // resumes there after a message whose site file could not be opened.
 void DistributeMessages(Distribution& distribution, bool advance);
 
-}  // namespace kavro
+}  // namespace kavro::hubup2
 
 #endif  // KAVRO_HUB_MERGE_DISTRIBUTION_H_

@@ -8,7 +8,7 @@
 #include "lib/gamedata/site_files.h"
 #include "platform/dos_path.h"
 
-namespace kavro {
+namespace kavro::hubup2 {
 
 namespace {
 
@@ -51,4 +51,4 @@ void TakeHubMessages() {
   CloseFile(kSiteFileChannel);
 }
 
-}  // namespace kavro
+}  // namespace kavro::hubup2

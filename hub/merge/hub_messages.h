@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kavro {
+namespace kavro::hubup2 {
 
 // The hub's site code is fixed; it is not taken from the settings.
 constexpr std::string_view kHubSiteFileName = "MSG\\ZMSMF.B00";
@@ -18,6 +18,6 @@ constexpr std::string_view kTakeHubMessagesCommand = "COPY MSG\\ZMSMF.B00 /b ZMS
 // was filed, and the merged file stays to be distributed by a later run.
 void TakeHubMessages();
 
-}  // namespace kavro
+}  // namespace kavro::hubup2
 
 #endif  // KAVRO_HUB_MERGE_HUB_MESSAGES_H_

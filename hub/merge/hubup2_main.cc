@@ -33,7 +33,7 @@
 #include "lib/gamedata/site_files.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::hubup2 {
 namespace {
 
 constexpr int kLibraryStep = kUserIOStep;
@@ -118,11 +118,11 @@ void HubMergeMain() {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::hubup2
 
 // Every statement of this build is in its step table: those before step 150
 // report as line 0.
 int main() {
   return kavro::RunProgram({"HUBUP2", /*has_step_table=*/true, /*lists_step_zero=*/true},
-                           kavro::HubMergeMain);
+                           kavro::hubup2::HubMergeMain);
 }

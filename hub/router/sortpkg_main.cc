@@ -21,7 +21,7 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::sortpkg {
 namespace {
 
 constexpr int kRouteStep = 10;
@@ -105,6 +105,6 @@ void RoutePackage() {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::sortpkg
 
-int main() { return kavro::RunProgram({"SORTPKG", true}, kavro::RoutePackage); }
+int main() { return kavro::RunProgram({"SORTPKG", true}, kavro::sortpkg::RoutePackage); }

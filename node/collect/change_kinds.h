@@ -12,7 +12,7 @@
 #include "lib/gamedata/change_records.h"
 #include "lib/gamedata/records.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 // The six kinds, in scan order.
 enum class ChangeKind { kUser, kShip, kSector, kPort, kPlanet, kCorp };
@@ -57,6 +57,6 @@ inline constexpr ChangeKindInfo kChangeKinds[kChangeKindCount] = {
 
 inline const ChangeKindInfo& KindInfo(ChangeKind kind) { return kChangeKinds[static_cast<int>(kind)]; }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_CHANGE_KINDS_H_

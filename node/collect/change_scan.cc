@@ -11,7 +11,7 @@
 #include "node/collect/record_window.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 namespace {
 
@@ -114,4 +114,4 @@ void ScanForChanges() {
 
 void SetScanProbeForTesting(std::function<void(ChangeKind, int)> probe) { Probe() = std::move(probe); }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1

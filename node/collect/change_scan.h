@@ -8,7 +8,7 @@
 
 #include "node/collect/change_kinds.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 // Change files emptied (created when missing), in this order; the last two
 // are never written.
@@ -38,6 +38,6 @@ float PassBound(ChangeKind kind);
 // fail at a chosen place.
 void SetScanProbeForTesting(std::function<void(ChangeKind, int)> probe);
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_CHANGE_SCAN_H_

@@ -14,7 +14,7 @@
 #include "platform/screen.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 using testing::PutEntity;
@@ -217,4 +217,4 @@ TEST_F(ChangeScanTest, StatusScreen) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

@@ -12,7 +12,7 @@
 #include "lib/gamedata/number_text.h"
 #include "node/collect/record_window.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 ChangeBuffers& Changes() {
   static ChangeBuffers buffers;
@@ -319,4 +319,4 @@ void ResetChangeScanState() {
   Batch() = ChangeBatch{};
 }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1

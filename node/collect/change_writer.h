@@ -10,7 +10,7 @@
 #include "lib/gamedata/records.h"
 #include "node/collect/change_kinds.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 // One change-record buffer per kind, all zero when the program starts.
 struct ChangeBuffers {
@@ -69,6 +69,6 @@ void FlushChangeBatch();
 // held-back change records.
 void ResetChangeScanState();
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_CHANGE_WRITER_H_

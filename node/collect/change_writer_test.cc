@@ -16,7 +16,7 @@
 #include "node/collect/test_world.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 using testing::PutEntity;
@@ -353,4 +353,4 @@ TEST_F(ChangeRecordTest, ClearPortChangeKeepsNumberAndTheTwoZeroUnlessChangedFie
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

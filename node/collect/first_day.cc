@@ -2,7 +2,7 @@
 
 #include "lib/gamedata/files.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 LaterNetItems& LaterSettings() {
   static LaterNetItems items;
@@ -85,4 +85,4 @@ void ReadNetConfigFirstDay() {
   RewriteSettings();
 }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1

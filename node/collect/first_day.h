@@ -11,7 +11,7 @@
 
 #include "lib/gamedata/net_config.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 inline constexpr std::string_view kFirstDayMarker = "Firstday";
 inline constexpr std::string_view kFirstDayMarkerToDelete = "firstday";
@@ -33,6 +33,6 @@ void ReadNetConfigFirstDay();
 // blanks), or after a tab where it starts with a double quote of its own.
 std::vector<std::string> ItemsAsLines(const std::vector<std::string>& items);
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_FIRST_DAY_H_

@@ -9,7 +9,7 @@
 #include "lib/gamedata/net_config.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 class FirstDayRewriteTest : public testing::GameDirTest {
@@ -96,4 +96,4 @@ TEST_F(FirstDayRewriteTest, QuotesOnlyWhereTheyAreNeeded) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

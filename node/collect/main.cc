@@ -3,5 +3,5 @@
 #include "node/collect/node_stage1.h"
 
 int main() {
-  return kavro::RunProgram({std::string(kavro::kProgramName), true}, kavro::RunNodeStage1);
+  return kavro::RunProgram({std::string(kavro::nodeup1::kProgramName), true}, kavro::nodeup1::RunNodeStage1);
 }

@@ -12,7 +12,7 @@
 #include "node/collect/first_day.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 namespace {
 
@@ -129,4 +129,4 @@ void ResetNodeStage1() {
   ResetChangeScanState();
 }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1

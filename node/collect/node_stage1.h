@@ -1,6 +1,18 @@
 // NODEUP1, the node's first stage: settings and counts, presence checks,
 // the change scan, the site identifier for the package, the change counts,
 // the packing command and the hand-over to NODEUP2.OVR.
+//
+//   step  what
+//   0     the statements before step 101
+//   101   CheckGameFilesPresent with its closing of every file
+//   102   Skarvani.dat opened for input and closed
+//   103   aliens.dat opened for input and closed
+//   104   closings, KAVRO.ASD/ARV deleted, ID and its copy, COMPRESS NO,
+//         hand-over
+//   1010  the seven presence tests and their closings of channel 1
+//   1011  ReadGameConfig, ReadNetConfigFirstDay, the last closing of
+//         CheckGameFilesPresent, ClearChangeFiles, ScanForChanges,
+//         SaveChangeCounts
 #ifndef KAVRO_NODE_COLLECT_NODE_STAGE1_H_
 #define KAVRO_NODE_COLLECT_NODE_STAGE1_H_
 
@@ -9,32 +21,16 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/game_files.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 // Step numbers, as the failure line shows them.
-constexpr int kStepStart = 0;            // statements before step 101
+constexpr int kStepStart = 0;
 constexpr int kStepCheckGameFiles = 101;
 constexpr int kStepSkarvani = 102;
 constexpr int kStepAliens = 103;
 constexpr int kStepCollect = 104;
 constexpr int kStepPresenceTests = 1010;  // inside CheckGameFilesPresent
 constexpr int kStepProcedures = 1011;     // settings, configuration, scan, change counts
-
-// The step table: what each numbered step covers.
-struct StepEntry {
-  int step;
-  std::string_view statements;
-};
-inline constexpr StepEntry kNodeStage1Steps[] = {
-    {kStepCheckGameFiles, "CheckGameFilesPresent with its closing of every file"},
-    {kStepSkarvani, "Skarvani.dat opened for input and closed"},
-    {kStepAliens, "aliens.dat opened for input and closed"},
-    {kStepCollect, "closings, KAVRO.ASD/ARV deleted, ID and its copy, COMPRESS NO, hand-over"},
-    {kStepPresenceTests, "the seven presence tests and their closings of channel 1"},
-    {kStepProcedures,
-     "ReadGameConfig, ReadNetConfigFirstDay, the last closing of CheckGameFilesPresent, "
-     "ClearChangeFiles, ScanForChanges, SaveChangeCounts"},
-};
 
 // A failure that recurs at every restart of step 104 ends the run after
 // this many restarts.
@@ -62,6 +58,6 @@ void RunNodeStage1();
 // Back to the state of a fresh run (tests run the program in-process).
 void ResetNodeStage1();
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_NODE_STAGE1_H_

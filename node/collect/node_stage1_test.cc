@@ -15,7 +15,7 @@
 #include "platform/screen.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 using testing::PutEntity;
@@ -246,4 +246,4 @@ TEST_F(NodeStage1Test, FailureOfStepOneHundredFourItselfEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

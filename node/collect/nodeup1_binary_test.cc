@@ -9,7 +9,7 @@
 #include "node/collect/test_world.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 using testing::I16Bytes;
@@ -122,4 +122,4 @@ TEST_F(Nodeup1BinaryTest, MissingNextStageShowsCode53AtStep104) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

@@ -7,7 +7,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 bool RecordWindow::Open() {
   CloseFile(kRecordChannel);
@@ -93,4 +93,4 @@ void ResetRecordWindows() {
   for (KindWindows& windows : Windows()) windows = KindWindows{};
 }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1

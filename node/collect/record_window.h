@@ -20,7 +20,7 @@
 
 #include "node/collect/change_kinds.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 
 constexpr size_t kWindowBytes = 64 * 1024;
 
@@ -55,6 +55,6 @@ void ResetRecordWindows();
 // The game file name of a kind: the library's read prefix and the extension.
 std::string GameFileName(ChangeKind kind, std::string_view extension);
 
-}  // namespace kavro
+}  // namespace kavro::nodeup1
 
 #endif  // KAVRO_NODE_COLLECT_RECORD_WINDOW_H_

@@ -19,7 +19,7 @@
 #include "node/collect/test_world.h"
 #include "tests/testing.h"
 
-namespace kavro {
+namespace kavro::nodeup1 {
 namespace {
 
 struct KindAccess {
@@ -128,4 +128,4 @@ TEST_F(ScanEquivalenceTest, WindowedScanMatchesRecordByRecordReads) {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup1

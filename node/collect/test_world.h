@@ -25,7 +25,7 @@ struct WorldCounts {
 };
 
 // The live or baseline file of a kind, spelled as a sysop's disk might.
-inline std::string WorldFile(ChangeKind kind, bool live) {
+inline std::string WorldFile(nodeup1::ChangeKind kind, bool live) {
   static constexpr std::string_view kStems[] = {"ZMUSER", "ZMSHIP", "ZMSECT",
                                                 "ZMPORT", "ZMPLAN", "ZMCORP"};
   return std::string(kStems[static_cast<int>(kind)]) + (live ? ".DAT" : ".RLL");
@@ -56,11 +56,11 @@ inline void WriteConfig(const std::string& dir, const WorldCounts& c) {
 }
 
 // Puts `record` (the kind's record length) as entity n: record n + 1.
-inline void PutEntity(const std::string& dir, ChangeKind kind, bool live, int n,
+inline void PutEntity(const std::string& dir, nodeup1::ChangeKind kind, bool live, int n,
                       const std::string& record) {
   const std::string path = PathAnyCase(dir, WorldFile(kind, live));
   std::string bytes = ReadFileBytes(path);
-  const size_t length = KindInfo(kind).game_record_length;
+  const size_t length = nodeup1::KindInfo(kind).game_record_length;
   const size_t at = static_cast<size_t>(n) * length;
   if (bytes.size() < at + length) bytes.resize(at + length, '\0');
   std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -69,7 +69,7 @@ inline void PutEntity(const std::string& dir, ChangeKind kind, bool live, int n,
 
 // Empty files for every kind, so the presence check passes.
 inline void WriteEmptyGameFiles(const std::string& dir) {
-  for (const ChangeKindInfo& info : kChangeKinds) {
+  for (const nodeup1::ChangeKindInfo& info : nodeup1::kChangeKinds) {
     for (bool live : {true, false}) {
       const std::string path = PathAnyCase(dir, WorldFile(info.kind, live));
       if (!FileExists(path)) WriteFileBytes(path, "");
@@ -80,7 +80,7 @@ inline void WriteEmptyGameFiles(const std::string& dir) {
 // A record of a kind's length, all zero, with bytes set by offset.
 class RecordBuilder {
  public:
-  explicit RecordBuilder(ChangeKind kind) : bytes_(KindInfo(kind).game_record_length, '\0') {}
+  explicit RecordBuilder(nodeup1::ChangeKind kind) : bytes_(nodeup1::KindInfo(kind).game_record_length, '\0') {}
   RecordBuilder& Byte(size_t at, int v) { bytes_[at] = static_cast<char>(v); return *this; }
   RecordBuilder& I16(size_t at, int v) { return Put(at, I16Bytes(v)); }
   RecordBuilder& I32(size_t at, int32_t v) { return Put(at, I32Bytes(v)); }

@@ -9,7 +9,7 @@
 #include "lib/gamedata/node_pack.h"
 #include "node/export/staging.h"
 
-namespace kavro {
+namespace kavro::nodeup2 {
 namespace {
 
 const NodePackBuild kCurrentBuild = {
@@ -20,8 +20,8 @@ const NodePackBuild kCurrentBuild = {
 };
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup2
 
 int main() {
-  return kavro::RunProgram({"NODEUP2", true}, [] { kavro::NodePackMain(kavro::kCurrentBuild); });
+  return kavro::RunProgram({"NODEUP2", true}, [] { kavro::NodePackMain(kavro::nodeup2::kCurrentBuild); });
 }

@@ -10,7 +10,7 @@
 #include "platform/env.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::nodeup2 {
 
 namespace {
 
@@ -53,4 +53,4 @@ void CutToLocalMessages() {
   RunCommandList(kNodeCutCommands);
 }
 
-}  // namespace kavro
+}  // namespace kavro::nodeup2

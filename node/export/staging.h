@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kavro {
+namespace kavro::nodeup2 {
 
 // The current build's staging: the new players, the outgoing messages and
 // the new log lines go into KAVRO.TMP; then the cut: the local messages
@@ -31,6 +31,6 @@ bool MarkStagedForCut();
 // must not happen the run says so and ends, with nothing packed.
 void CutToLocalMessages();
 
-}  // namespace kavro
+}  // namespace kavro::nodeup2
 
 #endif  // KAVRO_NODE_EXPORT_STAGING_H_

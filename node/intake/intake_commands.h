@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavro {
+namespace kavro::nodeup3 {
 
 // "UNCOMP-s ZIP " followed directly by the transfer directory. The unpacker
 // always leaves ZMSMF.HUB: the messages the reply brings for this site
@@ -30,6 +30,6 @@ inline constexpr std::string_view kBaselineCommands[] = {
     "echo Y | copy ZMPORT.DAT /B ZMPORT.RLL", "echo Y | copy ZMPLAN.DAT /B ZMPLAN.RLL",
 };
 
-}  // namespace kavro
+}  // namespace kavro::nodeup3
 
 #endif  // KAVRO_NODE_INTAKE_INTAKE_COMMANDS_H_

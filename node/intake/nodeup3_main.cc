@@ -11,7 +11,7 @@
 #include "node/intake/intake_commands.h"
 #include "platform/screen.h"
 
-namespace kavro {
+namespace kavro::nodeup3 {
 namespace {
 
 // The settings reader: 31 items of KAVRO.NFO, of which TransferDir is used.
@@ -28,8 +28,8 @@ void RunNodeStage3() {
 }
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::nodeup3
 
 int main() {
-  return kavro::RunProgram({"NODEUP3", /*has_step_table=*/false}, kavro::RunNodeStage3);
+  return kavro::RunProgram({"NODEUP3", /*has_step_table=*/false}, kavro::nodeup3::RunNodeStage3);
 }
