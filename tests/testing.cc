@@ -13,9 +13,7 @@
 
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
-#include "lib/gamedata/game_files.h"
-#include "lib/gamedata/messages.h"
-#include "lib/gamedata/net_config.h"
+#include "lib/gamedata/library_state.h"
 #include "platform/screen.h"
 
 namespace kavro::testing {
@@ -63,10 +61,7 @@ void ResetLibraryState() {
   Runtime::Get().Reset();
   Screen::Get().SetOutput(ScreenOutput::kNone);
   Screen::Get().Reset();
-  Game() = GameBuffers{};
-  Settings() = NetConfig{};
-  Counts() = ChangeCounts{};
-  MessageCount() = 0;
+  Library() = LibraryState{};
 }
 }  // namespace
 

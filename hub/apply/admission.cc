@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hub/apply/free_slots.h"
+#include "hub/apply/hubup1_state.h"
 #include "hub/apply/news_lines.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
@@ -110,11 +111,6 @@ void BuildShipRecord(float user_number) {
 
 }  // namespace
 
-int& StageFlag() {
-  static int flag = 0;
-  return flag;
-}
-
 float DayNumberOf(std::string_view date) {
   const float month = static_cast<float>(ParseNumberText(date.substr(0, 2)));
   const float day = static_cast<float>(ParseNumberText(date.substr(3, 2)));
@@ -150,7 +146,7 @@ void WriteUserIO(float n) {
 void AdmitNewUsers() {
   {
     StepScope scope(kStepRecordReads);
-    StageFlag() = kStageAdmission;
+    State().stage_flag = kStageAdmission;
     ScanUnusedRecords();
     CloseFile(kNewUserChannel);
     OpenFile(kNewUserFile, kNewUserChannel, FileMode::kInput);

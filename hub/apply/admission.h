@@ -13,15 +13,12 @@ inline constexpr std::string_view kNewUserFile = "NEWUSER.IO";
 inline constexpr std::string_view kUserIOWriteName = "user.io";
 constexpr int kNewUserChannel = 5;
 constexpr int kShipSlotChannel = 3;
-constexpr int kStageAdmission = 2;  // StageFlag while the admission runs
+constexpr int kStageAdmission = 2;  // State().stage_flag while the admission runs
 constexpr int kStepAdmissionLoop = 220;
 constexpr int kStepNoFreeSlot = 206;
 
 // The largest day number a user record holds; later days are held there.
 constexpr float kLargestDayNumber = 32767;
-
-// 2 while the admission runs; only the failure rules set it back to 0.
-int& StageFlag();
 
 // Never returns normally: it ends by a failure (the end of NEWUSER.IO, a
 // missing NEWUSER.IO, code 206 when a list runs out) that the rules turn

@@ -7,6 +7,7 @@
 
 #include "hub/apply/hub_stage1.h"
 #include "hub/apply/hub_test_world.h"
+#include "hub/apply/hubup1_state.h"
 #include "hub/apply/news_lines.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
@@ -80,7 +81,7 @@ class AdmitTest : public testing::GameDirTest {
       AdmitNewUsers();
     } catch (const ResumeAt& resume) {
       CloseAllFiles();
-      return resume.step == kStepHandOver && StageFlag() == 0;
+      return resume.step == kStepHandOver && State().stage_flag == 0;
     }
     return false;
   }
@@ -160,7 +161,7 @@ TEST_F(AdmitTest, IncompleteLastEntryAndMissingFileHandOver) {
   EXPECT_EQ(GetU8(Ship(4), ShipRecord::kInUse), 0);
   // Without NEWUSER.IO nobody is admitted; the lists are written anew.
   DeleteFiles("NEWUSER.IO");
-  StageFlag() = 0;
+  State().stage_flag = 0;
   EXPECT_TRUE(Admit());
   EXPECT_EQ(Read("ZMUSER.TMP"), " 8 \r\n-1\r\n");
   EXPECT_EQ(Read("ZMSHIP.TMP"), " 4 \r\n-1\r\n");

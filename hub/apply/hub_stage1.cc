@@ -5,8 +5,10 @@
 #include "hub/apply/admission.h"
 #include "hub/apply/apply_change_file.h"
 #include "hub/apply/free_slots.h"
+#include "hub/apply/hubup1_state.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "lib/gamedata/library_state.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/net_config.h"
 #include "lib/gamedata/outside_command.h"
@@ -25,7 +27,7 @@ std::function<void(const Fault&)> CreateZeroFile(std::string_view name) {
   };
 }
 
-bool InAdmission(const Fault&) { return StageFlag() == kStageAdmission; }
+bool InAdmission(const Fault&) { return State().stage_flag == kStageAdmission; }
 
 bool MissingInSettingsOrReads(const Fault& fault) {
   return fault.step == kStepRecordReads &&
@@ -67,7 +69,7 @@ FailureRules UnexpectedErrorHandler() {
        CreateZeroFile<kCreatedAuxiliaryFileLength>(kAliensFile)},
       {AtStep(kStepUserIO), RuleOutcome::kResume, kStepUnpack,
        CreateZeroFile<kUserIOFirstPiece, kUserIOSecondPiece>(kUserIOCreateName)},
-      {InAdmission, RuleOutcome::kResume, kStepHandOver, [](const Fault&) { StageFlag() = 0; }},
+      {InAdmission, RuleOutcome::kResume, kStepHandOver, [](const Fault&) { State().stage_flag = 0; }},
       {MissingInSettingsOrReads, RuleOutcome::kSkip, 0, ClearScreen},
       {AnyStep(), RuleOutcome::kEnd, 0, PrintFailure(true)},
   };
@@ -154,10 +156,8 @@ void HubApplyMain() {
 }
 
 void ResetHubStage1() {
-  StageFlag() = 0;
-  Counts() = ChangeCounts{};
-  Settings() = NetConfig{};
-  Game() = GameBuffers{};
+  Library() = LibraryState{};
+  State() = Hubup1State{};
 }
 
 }  // namespace kavro::hubup1

@@ -9,11 +9,6 @@
 
 namespace kavro {
 
-GameBuffers& Game() {
-  static GameBuffers buffers;
-  return buffers;
-}
-
 namespace {
 
 // Close channel 1, open the file for record access with the record's length,

@@ -16,7 +16,8 @@
 
 namespace kavro {
 
-// One shared buffer per kind of record, all zero when a program starts.
+// One shared buffer per kind of record, all zero when a program starts
+// (held in LibraryState, library_state.h).
 struct GameBuffers {
   UserRecord user;
   ShipRecord ship;

@@ -22,16 +22,6 @@ constexpr int kChangeCountChannel = 1;
 constexpr int64_t kLargestOneByOneCount = int64_t{1} << 24;
 }  // namespace
 
-float& MessageCount() {
-  static float count = 0;
-  return count;
-}
-
-ChangeCounts& Counts() {
-  static ChangeCounts counts;
-  return counts;
-}
-
 void CountMessageRecords() {
   StepScope scope(kCountOpenStep);
   const bool opened = OpenFile(kMessageFileName, kMessageChannel, FileMode::kBinary);

@@ -17,7 +17,7 @@ constexpr std::string_view kListEnd = "-1";  // last line of USER.OLD and the fr
 // Opens channel 1 without closing it first (code 55 when it is open).
 // Steps: 1010 for the opening, 10 for the reading, 11 for the closing.
 void CountMessageRecords();
-float& MessageCount();
+float& MessageCount();  // held in LibraryState (library_state.h)
 
 // USER.OLD: every user 1..UserCount whose HomeSiteId equals SiteId, as number
 // items one per line, then "-1".
@@ -32,7 +32,7 @@ struct ChangeCounts {
   float sector = 0;
   float ship = 0;
 };
-ChangeCounts& Counts();
+ChangeCounts& Counts();  // held in LibraryState (library_state.h)
 
 // Rlength.DAT: the six counters as number items, one per line.
 void SaveChangeCounts();

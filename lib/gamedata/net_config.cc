@@ -4,11 +4,6 @@
 
 namespace kavro {
 
-NetConfig& Settings() {
-  static NetConfig settings;
-  return settings;
-}
-
 void ReadNetConfig() {
   CloseFile(kNetConfigChannel);
   OpenFile(kNetConfigFileName, kNetConfigChannel, FileMode::kInput);

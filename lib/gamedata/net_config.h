@@ -26,7 +26,7 @@ struct NetConfig {
   const std::string& FirstDayFlag() const { return Item(kFirstDayFlagItem); }
   const std::string& TransferDir() const { return Item(kTransferDirItem); }
 };
-NetConfig& Settings();
+NetConfig& Settings();  // held in LibraryState (library_state.h)
 
 // Fills Settings() from KAVRO.NFO on channel 20. Failures (53 for a missing
 // file, 62 for fewer than 31 items) go to the caller's rules; items read

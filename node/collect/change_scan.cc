@@ -8,17 +8,13 @@
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/number_text.h"
 #include "node/collect/change_writer.h"
+#include "node/collect/nodeup1_state.h"
 #include "node/collect/record_window.h"
 #include "platform/screen.h"
 
 namespace kavro::nodeup1 {
 
 namespace {
-
-std::function<void(ChangeKind, int)>& Probe() {
-  static std::function<void(ChangeKind, int)> probe;
-  return probe;
-}
 
 const std::string& BlockText() {
   static const std::string block(1, static_cast<char>(kBlockCharacter));
@@ -52,6 +48,7 @@ void ScanPass(const ChangeKindInfo& info, float bound) {
   const size_t length = info.game_record_length;
   RecordWindow& live = LiveWindow(info.kind);
   RecordWindow& baseline = BaselineWindow(info.kind);
+  const std::function<void(ChangeKind, int)>& probe = State().scan_probe;
   BeginChangeBatch(info.kind);
   // RecordNumber is an int16: the port pass's one extra port, when
   // PortCount is already 32767, is a slot the game never has and no record
@@ -61,7 +58,7 @@ void ScanPass(const ChangeKindInfo& info, float bound) {
     const uint8_t* live_record = live.Record(n + 1, length);
     const uint8_t* base = baseline.Record(n + 1, length);
     if (live_record == nullptr || base == nullptr) continue;
-    if (Probe()) Probe()(info.kind, n);
+    if (probe) probe(info.kind, n);
     if (!EntityChanged(info, live_record, base)) continue;
     ShowChanged(info, n);
     std::string file_name(info.change_file);
@@ -93,7 +90,7 @@ float PassBound(ChangeKind kind) {
 void ScanForChanges() {
   CloseFile(kRecordChannel);
   // Each scan reads the disk afresh: a restarted scan sees what is there now.
-  ResetChangeScanState();
+  State().scan = ScanState{};
   Screen& screen = Screen::Get();
   screen.Clear();
   screen.Color(kScanColour, 0);
@@ -111,7 +108,5 @@ void ScanForChanges() {
   screen.Color(kScanColour);
   screen.Locate(kRowAfterScan, 1);
 }
-
-void SetScanProbeForTesting(std::function<void(ChangeKind, int)> probe) { Probe() = std::move(probe); }
 
 }  // namespace kavro::nodeup1

@@ -3,7 +3,6 @@
 #ifndef KAVRO_NODE_COLLECT_CHANGE_SCAN_H_
 #define KAVRO_NODE_COLLECT_CHANGE_SCAN_H_
 
-#include <functional>
 #include <string_view>
 
 #include "node/collect/change_kinds.h"
@@ -33,10 +32,6 @@ void ScanForChanges();
 
 // The number of entities a pass visits.
 float PassBound(ChangeKind kind);
-
-// Called for every entity before it is compared; lets tests make the scan
-// fail at a chosen place.
-void SetScanProbeForTesting(std::function<void(ChangeKind, int)> probe);
 
 }  // namespace kavro::nodeup1
 

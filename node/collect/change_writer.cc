@@ -10,17 +10,13 @@
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/number_text.h"
+#include "node/collect/nodeup1_state.h"
 #include "node/collect/record_window.h"
 
 namespace kavro::nodeup1 {
 
-ChangeBuffers& Changes() {
-  static ChangeBuffers buffers;
-  return buffers;
-}
-
 uint8_t* ChangeBuffer(ChangeKind kind) {
-  ChangeBuffers& c = Changes();
+  ChangeBuffers& c = State().changes;
   switch (kind) {
     case ChangeKind::kUser: return c.user.bytes.data();
     case ChangeKind::kShip: return c.ship.bytes.data();
@@ -139,56 +135,8 @@ void EncodeField(const ChangeField& f, const uint8_t* live, const uint8_t* basel
   }
 }
 
-// Port number -> highest sector naming it, from one pass over the live
-// sector file; built at the first port that needs it.
-class PortSectorIndex {
- public:
-  bool Build(RecordWindow& sectors, int bound) {
-    highest_.assign(kSlots, 0);
-    for (int k = 1; k <= bound; ++k) {
-      const uint8_t* record = sectors.Record(k + 1, kSectorRecordLength);
-      if (record == nullptr) return false;
-      highest_[Load<int16_t>(record, SectorRecord::kPortNumber) + kOffset] = k;
-    }
-    bound_ = bound;
-    return true;
-  }
-  bool built_for(int bound) const { return !highest_.empty() && bound_ == bound; }
-  // 0 when no sector names the port.
-  int Lookup(float port) const {
-    if (port < -kOffset || port > kOffset - 1 || port != static_cast<float>(static_cast<int>(port))) {
-      return 0;
-    }
-    return highest_[static_cast<int>(port) + kOffset];
-  }
-  void Reset() { highest_.clear(); }
-
- private:
-  static constexpr int kOffset = 32768;
-  static constexpr int kSlots = 65536;
-  std::vector<int32_t> highest_;
-  int bound_ = 0;
-};
-
-PortSectorIndex& PortSectors() {
-  static PortSectorIndex index;
-  return index;
-}
-
-// Records of one kind held back during a scan pass and written together.
-struct ChangeBatch {
-  const ChangeKindInfo* info = nullptr;
-  int64_t first_record = 0;
-  std::string pending;
-};
-
-ChangeBatch& Batch() {
-  static ChangeBatch batch;
-  return batch;
-}
-
 void AppendChangeRecord(const ChangeKindInfo& info, const uint8_t* record) {
-  ChangeBatch& batch = Batch();
+  ChangeBatch& batch = State().scan.batch;
   if (batch.info == &info) {
     float& count = ChangeCount(info.kind);
     count += 1;
@@ -281,7 +229,7 @@ void WriteChangeRecord(std::string& file_name, float n) {
 void FindPortSector(float port, float& sector) {
   const float bound = SectorCount();
   if (bound < 1) return;
-  PortSectorIndex& index = PortSectors();
+  PortSectorIndex& index = State().scan.port_sectors;
   if (!index.built_for(static_cast<int>(bound))) {
     if (!index.Build(LiveWindow(ChangeKind::kSector), static_cast<int>(bound))) return;
   }
@@ -289,7 +237,7 @@ void FindPortSector(float port, float& sector) {
 }
 
 void ClearPortChange() {
-  uint8_t* port = Changes().port.bytes.data();
+  uint8_t* port = State().changes.port.bytes.data();
   for (const ChangeField& f : kPortChangeFields) {
     // +103 and +105 keep theirs.
     if (f.encoding == Encoding::kZeroUnlessChanged || f.encoding == Encoding::kNotCarried) continue;
@@ -298,25 +246,20 @@ void ClearPortChange() {
 }
 
 void BeginChangeBatch(ChangeKind kind) {
-  Batch() = ChangeBatch{};
-  Batch().info = &KindInfo(kind);
+  ChangeBatch& batch = State().scan.batch;
+  batch = ChangeBatch{};
+  batch.info = &KindInfo(kind);
 }
 
 void FlushChangeBatch() {
-  ChangeBatch batch = std::move(Batch());
-  Batch() = ChangeBatch{};
+  ChangeBatch batch = std::move(State().scan.batch);
+  State().scan.batch = ChangeBatch{};
   if (batch.info == nullptr || batch.pending.empty()) return;
   const int64_t first_byte = (batch.first_record - 1) * static_cast<int64_t>(batch.info->change_record_length) + 1;
   CloseFile(kRecordChannel);
   if (!OpenFile(batch.info->change_file, kRecordChannel, FileMode::kBinary)) return;
   if (SetPosition(kRecordChannel, first_byte)) WriteBytes(kRecordChannel, batch.pending);
   CloseFile(kRecordChannel);
-}
-
-void ResetChangeScanState() {
-  ResetRecordWindows();
-  PortSectors().Reset();
-  Batch() = ChangeBatch{};
 }
 
 }  // namespace kavro::nodeup1

@@ -12,7 +12,8 @@
 
 namespace kavro::nodeup1 {
 
-// One change-record buffer per kind, all zero when the program starts.
+// One change-record buffer per kind, all zero when the program starts
+// (held in Nodeup1State, nodeup1_state.h).
 struct ChangeBuffers {
   RecordBytes<kUserChangeLength> user;
   RecordBytes<kShipChangeLength> ship;
@@ -21,7 +22,6 @@ struct ChangeBuffers {
   RecordBytes<kPlanetChangeLength> planet;
   RecordBytes<kCorpChangeLength> corp;
 };
-ChangeBuffers& Changes();
 uint8_t* ChangeBuffer(ChangeKind kind);
 
 // True when a compared field of the live record differs from the baseline
@@ -62,12 +62,13 @@ float& ChangeCount(ChangeKind kind);
 // to the change file in one go and closes the batch. The scan opens one per
 // pass: a failure before the flush restarts step 104, which empties the
 // change files anyway.
+struct ChangeBatch {
+  const ChangeKindInfo* info = nullptr;
+  int64_t first_record = 0;
+  std::string pending;
+};
 void BeginChangeBatch(ChangeKind kind);
 void FlushChangeBatch();
-
-// Forgets the game files read so far, the port-to-sector index and any
-// held-back change records.
-void ResetChangeScanState();
 
 }  // namespace kavro::nodeup1
 

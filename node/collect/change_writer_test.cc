@@ -13,6 +13,7 @@
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/messages.h"
 #include "node/collect/node_stage1.h"
+#include "node/collect/nodeup1_state.h"
 #include "node/collect/test_world.h"
 #include "tests/testing.h"
 
@@ -44,7 +45,7 @@ class ChangeRecordTest : public testing::GameDirTest {
     live.Byte(TriggerOffset(kind), 'x');
     PutEntity(dir_.path(), kind, true, n, live.bytes());
     PutEntity(dir_.path(), kind, false, n, baseline.bytes());
-    ResetChangeScanState();
+    State().scan = ScanState{};
     std::string name(KindInfo(kind).change_file);
     WriteChangeRecord(name, static_cast<float>(n));
     return Read(KindInfo(kind).change_file);
@@ -314,7 +315,7 @@ TEST_F(ChangeRecordTest, PortCarriesTheHighestSectorThatNamesIt) {
       {6, 0, 0},
       {0, 0, 11},    // sectors 1, 3..6, 8..11 hold port 0
   };
-  ResetChangeScanState();
+  State().scan = ScanState{};
   for (const Case& c : cases) {
     float sector = c.start;
     FindPortSector(c.port, sector);
@@ -325,7 +326,7 @@ TEST_F(ChangeRecordTest, PortCarriesTheHighestSectorThatNamesIt) {
 TEST_F(ChangeRecordTest, SectorsBeyondTheEndOfTheSectorFileHoldPortZero) {
   testing::WriteConfig(dir_.path(), {.sectors = 20});
   PutEntity(dir_.path(), ChangeKind::kSector, true, 3, RecordBuilder(ChangeKind::kSector).I16(96, 8).bytes());
-  ResetChangeScanState();
+  State().scan = ScanState{};
   ReadGameConfig();
   float sector = 0;
   FindPortSector(0, sector);
@@ -343,9 +344,9 @@ TEST_F(ChangeRecordTest, NoSectorsLeaveTheCallersValue) {
 }
 
 TEST_F(ChangeRecordTest, ClearPortChangeKeepsNumberAndTheTwoZeroUnlessChangedFields) {
-  Changes().port.bytes.fill(0xAB);
+  State().changes.port.bytes.fill(0xAB);
   ClearPortChange();
-  const auto& port = Changes().port;
+  const auto& port = State().changes.port;
   EXPECT_EQ(port.I16(0), static_cast<int16_t>(0xABAB));
   EXPECT_EQ(port.I16(103), static_cast<int16_t>(0xABAB));
   EXPECT_EQ(port.I16(105), static_cast<int16_t>(0xABAB));

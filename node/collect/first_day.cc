@@ -1,13 +1,9 @@
 #include "node/collect/first_day.h"
 
 #include "lib/gamedata/files.h"
+#include "node/collect/nodeup1_state.h"
 
 namespace kavro::nodeup1 {
-
-LaterNetItems& LaterSettings() {
-  static LaterNetItems items;
-  return items;
-}
 
 namespace {
 
@@ -17,7 +13,7 @@ constexpr char kTab = '\t';
 
 std::string& ItemSlot(int item) {
   return item <= kNetConfigKeptItems ? Settings().Item(item)
-                                     : LaterSettings()[item - kNetConfigKeptItems - 1];
+                                     : State().later_settings[item - kNetConfigKeptItems - 1];
 }
 
 void RewriteSettings() {

@@ -19,11 +19,11 @@ inline constexpr std::string_view kFirstDayYes = "YES";
 inline constexpr std::string_view kFirstDayNo = "NO";
 constexpr int kFirstDayMarkerChannel = 5;
 
-// Items 13..31, kept only to be written back on a first day.
+// Items 13..31, kept only to be written back on a first day (held in
+// Nodeup1State, nodeup1_state.h).
 using LaterNetItems = std::array<std::string, kNetConfigItemCount - kNetConfigKeptItems>;
-LaterNetItems& LaterSettings();
 
-// Items 1..12 into Settings(), 13..31 into LaterSettings(); then the
+// Items 1..12 into Settings(), 13..31 into State().later_settings; then the
 // first-day step. Failures go to the caller's rules.
 void ReadNetConfigFirstDay();
 

@@ -7,6 +7,7 @@
 
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/net_config.h"
+#include "node/collect/node_stage1.h"
 #include "tests/testing.h"
 
 namespace kavro::nodeup1 {
@@ -77,8 +78,7 @@ TEST_F(FirstDayRewriteTest, TheRewrittenSettingsReadBackAsTheSameItems) {
     ASSERT_EQ(failed, 0);
     expected[kFirstDayFlagItem - 1] = "NO";
 
-    LaterSettings() = LaterNetItems{};
-    Settings() = NetConfig{};
+    ResetNodeStage1();
     ReadNetConfigFirstDay();
     ASSERT_TRUE(faults_->empty());
     EXPECT_EQ(ReadBack(failed), expected) << Read("KAVRO.NFO");

@@ -4,23 +4,19 @@
 
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "lib/gamedata/library_state.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/net_config.h"
 #include "lib/gamedata/outside_command.h"
 #include "node/collect/change_scan.h"
 #include "node/collect/change_writer.h"
 #include "node/collect/first_day.h"
+#include "node/collect/nodeup1_state.h"
 #include "platform/screen.h"
 
 namespace kavro::nodeup1 {
 
 namespace {
-
-// How many times step 104 has begun in this run.
-int& CollectStarts() {
-  static int starts = 0;
-  return starts;
-}
 
 std::function<void(const Fault&)> CreateZeroFile(std::string_view name) {
   // Left open: the step resumed at closes channel 1 first.
@@ -28,7 +24,7 @@ std::function<void(const Fault&)> CreateZeroFile(std::string_view name) {
 }
 
 bool RestartAllowed(const Fault& fault) {
-  return fault.step == kStepProcedures && CollectStarts() <= kMaxStep104Restarts;
+  return fault.step == kStepProcedures && State().collect_starts <= kMaxStep104Restarts;
 }
 
 void ProveFileExists(std::string_view name) {
@@ -40,7 +36,7 @@ void ProveFileExists(std::string_view name) {
 // Step 104: the change files from empty, the scan, and what the package needs.
 void CollectAndHandOver() {
   Step(kStepCollect);
-  ++CollectStarts();
+  ++State().collect_starts;
   Counts() = ChangeCounts{};
   CloseAllFiles();
   {
@@ -120,13 +116,8 @@ void RunNodeStage1() {
 }
 
 void ResetNodeStage1() {
-  CollectStarts() = 0;
-  Counts() = ChangeCounts{};
-  Settings() = NetConfig{};
-  LaterSettings() = LaterNetItems{};
-  Game() = GameBuffers{};
-  Changes() = ChangeBuffers{};
-  ResetChangeScanState();
+  Library() = LibraryState{};
+  State() = Nodeup1State{};
 }
 
 }  // namespace kavro::nodeup1

@@ -11,6 +11,7 @@
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/net_config.h"
 #include "node/collect/change_scan.h"
+#include "node/collect/nodeup1_state.h"
 #include "node/collect/test_world.h"
 #include "platform/screen.h"
 #include "tests/testing.h"
@@ -61,7 +62,6 @@ class NodeStage1Test : public testing::GameDirTest {
     Write("KAVRO.NFO", Nfo("B00", "NO", "C:\\XFER\\"));
   }
   ~NodeStage1Test() override {
-    SetScanProbeForTesting(nullptr);
     if (had_comspec_) {
       setenv("COMSPEC", old_comspec_.c_str(), 1);
     } else {
@@ -210,9 +210,9 @@ TEST_F(NodeStage1Test, FailureInTheScanStartsStepOneHundredFourAgainFromEmpty) {
   for (int n : {1, 3}) Changed(ChangeKind::kUser, n);
   Changed(ChangeKind::kShip, 3);
   int failures = 0;
-  SetScanProbeForTesting([&](ChangeKind kind, int n) {
+  State().scan_probe = [&](ChangeKind kind, int n) {
     if (kind == ChangeKind::kShip && n == 2 && failures++ == 0) Raise(kDeviceIoError);
-  });
+  };
   Run();
   EXPECT_EQ(failures, 2);
   EXPECT_EQ(Read("ZMUSER.WHT").size(), 2 * kUserChangeLength);
@@ -223,12 +223,12 @@ TEST_F(NodeStage1Test, FailureInTheScanStartsStepOneHundredFourAgainFromEmpty) {
 
 TEST_F(NodeStage1Test, RecurringScanFailureEndsAfterTheRestartBound) {
   int visits = 0;
-  SetScanProbeForTesting([&](ChangeKind kind, int) {
+  State().scan_probe = [&](ChangeKind kind, int) {
     if (kind == ChangeKind::kShip) {
       ++visits;
       Raise(kDeviceIoError);
     }
-  });
+  };
   Run();
   EXPECT_EQ(visits, 1 + kMaxStep104Restarts);
   EXPECT_EQ(Screen1(), "unexpected Error:  57 at line:  1011");

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstring>
-#include <optional>
 
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
+#include "node/collect/nodeup1_state.h"
 
 namespace kavro::nodeup1 {
 
@@ -52,16 +52,6 @@ const uint8_t* RecordWindow::Record(int64_t r, size_t length) {
 
 namespace {
 
-struct KindWindows {
-  std::optional<RecordWindow> live;
-  std::optional<RecordWindow> baseline;
-};
-
-std::array<KindWindows, kChangeKindCount>& Windows() {
-  static std::array<KindWindows, kChangeKindCount> windows;
-  return windows;
-}
-
 // The prefixes under which the library reads each kind.
 constexpr std::array<std::string_view, kChangeKindCount> kReadPrefixes = {
     kUserFilePrefix, kShipReadPrefix, kSectorFilePrefix,
@@ -82,15 +72,11 @@ std::string GameFileName(ChangeKind kind, std::string_view extension) {
 }
 
 RecordWindow& LiveWindow(ChangeKind kind) {
-  return WindowFor(Windows()[static_cast<int>(kind)].live, kind, kLiveExtension);
+  return WindowFor(State().scan.windows[static_cast<int>(kind)].live, kind, kLiveExtension);
 }
 
 RecordWindow& BaselineWindow(ChangeKind kind) {
-  return WindowFor(Windows()[static_cast<int>(kind)].baseline, kind, kBaselineExtension);
-}
-
-void ResetRecordWindows() {
-  for (KindWindows& windows : Windows()) windows = KindWindows{};
+  return WindowFor(State().scan.windows[static_cast<int>(kind)].baseline, kind, kBaselineExtension);
 }
 
 }  // namespace kavro::nodeup1

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +46,17 @@ class RecordWindow {
   std::vector<uint8_t> scratch_;
 };
 
+// A kind's two files, each opened at its first use.
+struct KindWindows {
+  std::optional<RecordWindow> live;
+  std::optional<RecordWindow> baseline;
+};
+
 // The live (".DAT") or baseline (".RLL") file of a kind, as the library
-// names it. ResetRecordWindows() forgets them all, so the next use reads
-// the disk again.
+// names it, held in the scan's state (nodeup1_state.h): a fresh ScanState
+// forgets them all, so the next use reads the disk again.
 RecordWindow& LiveWindow(ChangeKind kind);
 RecordWindow& BaselineWindow(ChangeKind kind);
-void ResetRecordWindows();
 
 // The game file name of a kind: the library's read prefix and the extension.
 std::string GameFileName(ChangeKind kind, std::string_view extension);
