@@ -6,7 +6,7 @@
 
 #include "legacy/site_entry.h"
 #include "lib/gamedata/records.h"
-#include "tests/stage_fixture.h"
+#include "tests/stage_testutil.h"
 
 namespace kavro::testing {
 namespace {

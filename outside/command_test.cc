@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/env.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 namespace {

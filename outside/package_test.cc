@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "outside/zip_fixture.h"
-#include "tests/testing.h"
+#include "outside/zip_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "outside/zip_archive.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

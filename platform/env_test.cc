@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_path.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

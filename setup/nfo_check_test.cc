@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::setup {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

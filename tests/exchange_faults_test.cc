@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/exchange_stages.h"
-#include "tests/testing.h"
+#include "tests/exchange_stages_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/gamedata/records.h"
-#include "tests/exchange_world.h"
-#include "tests/testing.h"
+#include "tests/exchange_world_testutil.h"
+#include "tests/testutil.h"
 #include "tests/world_builder.h"
 
 namespace kavro::testing {

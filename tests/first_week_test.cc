@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/gamedata/records.h"
-#include "tests/exchange_fixture.h"
+#include "tests/exchange_testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/exchange_stages.h"
+#include "tests/exchange_stages_testutil.h"
 
 namespace kavro::testing {
 namespace {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
-#include "tools/tool_run.h"
+#include "tests/testutil.h"
+#include "tests/tmux_testutil.h"
+#include "tools/tool_run_testutil.h"
 
 namespace kavro::pausesix {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/seconds_waited.h"
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::pausesix {
 namespace {

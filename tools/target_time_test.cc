@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::timegate {
 namespace {

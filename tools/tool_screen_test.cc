@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

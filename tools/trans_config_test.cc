@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/gamedata/files.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::timegate {
 namespace {

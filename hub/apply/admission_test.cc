@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "hub/apply/hub_stage1.h"
-#include "hub/apply/hub_test_world.h"
+#include "hub/apply/hub_world_testutil.h"
 #include "hub/apply/hubup1_state.h"
 #include "hub/apply/news_lines.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::hubup1 {
 namespace {

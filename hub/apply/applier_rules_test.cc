@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hub/apply/hub_test_world.h"
-#include "tests/testing.h"
+#include "hub/apply/hub_world_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::hubup1 {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "hub/apply/apply_change_file.h"
 #include "hub/apply/hub_stage1.h"
-#include "hub/apply/hub_test_world.h"
+#include "hub/apply/hub_world_testutil.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/messages.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::hubup1 {
 namespace {

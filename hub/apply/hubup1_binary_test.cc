@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hub/apply/hub_test_world.h"
+#include "hub/apply/hub_world_testutil.h"
 #include "lib/gamedata/records.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::hubup1 {
 namespace {

@@ -1,8 +1,6 @@
 #include "lib/gamedata/failure.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +9,8 @@
 
 #include "lib/gamedata/files.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
+#include "tests/tmux_testutil.h"
 
 namespace kavro {
 namespace {
@@ -241,6 +240,7 @@ std::string SelfPath() {
 
 constexpr const char* kProbeReport = "File not found in line 7 of module PROBE    at address";
 constexpr const char* kKeyPrompt = "Hit any key to return to system";
+constexpr int kConsoleWaitMs = 10000;
 
 TEST(FailureReportTest, RedirectedOutputGetsNoKeyPrompt) {
   testing::TempDir dir;
@@ -252,65 +252,19 @@ TEST(FailureReportTest, RedirectedOutputGetsNoKeyPrompt) {
   EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "escape codes in a redirected log";
 }
 
-// A tmux server of its own, its socket and output in the test's directory.
-// The server outlives the client that starts it and keeps its descriptors,
-// so the client's output goes to a file, never a pipe that would not close.
-class Tmux {
- public:
-  explicit Tmux(const std::string& dir) : socket_(dir + "/tmux.sock"), output_(dir + "/tmux.out") {}
-  ~Tmux() { Run({"kill-server"}); }
-  bool Run(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"tmux", "-S", socket_, "-f", "/dev/null"};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0) _exit(127);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      std::vector<char*> argv;
-      for (std::string& arg : all) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv("/usr/bin/tmux", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  std::string Pane() {
-    Run({"capture-pane", "-p", "-t", "probe"});
-    return testing::ReadFileBytes(output_);
-  }
-  // Waits up to ten seconds for `text` to show.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (Pane().find(text) != std::string::npos) return true;
-      poll(nullptr, 0, 50);
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  std::string output_;
-};
-
 TEST(FailureReportTest, OnTheConsoleTheReportWaitsForAKey) {
-  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux not installed";
+  if (!testing::TmuxConsole::Installed()) GTEST_SKIP() << "tmux not installed";
   testing::TempDir dir;
-  Tmux tmux(dir.path());
+  testing::TmuxConsole console(dir.path());
   const std::string command = std::string("cd ") + dir.path() + " && " + kProbeVariable + "=1 " +
                               SelfPath() + "; echo ENDED=$?; sleep 5";
-  ASSERT_TRUE(tmux.Run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", command}));
-  ASSERT_TRUE(tmux.WaitFor(kKeyPrompt)) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find(kProbeReport), std::string::npos) << tmux.Pane();
+  ASSERT_TRUE(console.Start(command));
+  ASSERT_TRUE(console.WaitFor(kKeyPrompt, kConsoleWaitMs)) << console.Pane();
+  EXPECT_NE(console.Pane().find(kProbeReport), std::string::npos) << console.Pane();
   poll(nullptr, 0, 400);
-  EXPECT_EQ(tmux.Pane().find("ENDED="), std::string::npos) << "ended without a key";
-  tmux.Run({"send-keys", "-t", "probe", "x"});
-  EXPECT_TRUE(tmux.WaitFor("ENDED=0")) << tmux.Pane();
+  EXPECT_EQ(console.Pane().find("ENDED="), std::string::npos) << "ended without a key";
+  console.SendKeys("x");
+  EXPECT_TRUE(console.WaitFor("ENDED=0", kConsoleWaitMs)) << console.Pane();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lib/gamedata/failure.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

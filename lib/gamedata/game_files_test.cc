@@ -4,7 +4,7 @@
 
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

@@ -6,7 +6,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
 #include "lib/gamedata/net_config.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

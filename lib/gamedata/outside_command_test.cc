@@ -10,7 +10,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

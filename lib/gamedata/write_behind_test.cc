@@ -15,7 +15,7 @@
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "platform/env.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro {
 namespace {

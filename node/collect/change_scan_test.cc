@@ -10,9 +10,9 @@
 #include "lib/gamedata/messages.h"
 #include "node/collect/change_writer.h"
 #include "node/collect/node_stage1.h"
-#include "node/collect/test_world.h"
+#include "node/collect/node_world_testutil.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

@@ -14,8 +14,8 @@
 #include "lib/gamedata/messages.h"
 #include "node/collect/node_stage1.h"
 #include "node/collect/nodeup1_state.h"
-#include "node/collect/test_world.h"
-#include "tests/testing.h"
+#include "node/collect/node_world_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

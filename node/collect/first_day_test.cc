@@ -8,7 +8,7 @@
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/net_config.h"
 #include "node/collect/node_stage1.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

@@ -12,9 +12,9 @@
 #include "lib/gamedata/net_config.h"
 #include "node/collect/change_scan.h"
 #include "node/collect/nodeup1_state.h"
-#include "node/collect/test_world.h"
+#include "node/collect/node_world_testutil.h"
 #include "platform/screen.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

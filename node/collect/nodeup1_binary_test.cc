@@ -6,8 +6,8 @@
 #include <string>
 
 #include "lib/gamedata/records.h"
-#include "node/collect/test_world.h"
-#include "tests/testing.h"
+#include "node/collect/node_world_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

@@ -16,8 +16,8 @@
 #include "node/collect/change_scan.h"
 #include "node/collect/change_writer.h"
 #include "node/collect/node_stage1.h"
-#include "node/collect/test_world.h"
-#include "tests/testing.h"
+#include "node/collect/node_world_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::nodeup1 {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage_fixture.h"
+#include "tests/stage_testutil.h"
 
 namespace kavro::testing {
 namespace {

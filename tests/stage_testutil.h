@@ -1,8 +1,8 @@
 // A game directory for running one stage program of the exchange, with a
 // command-interpreter stand-in that records every command line it is given
 // (and, on request, hands it on to the shipped interpreter).
-#ifndef KAVRO_TESTS_STAGE_FIXTURE_H_
-#define KAVRO_TESTS_STAGE_FIXTURE_H_
+#ifndef KAVRO_TESTS_STAGE_TESTUTIL_H_
+#define KAVRO_TESTS_STAGE_TESTUTIL_H_
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/gamedata/records.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 
@@ -101,4 +101,4 @@ class StageTest : public GameDirTest {
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TESTS_STAGE_FIXTURE_H_
+#endif  // KAVRO_TESTS_STAGE_TESTUTIL_H_

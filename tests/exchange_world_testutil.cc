@@ -1,4 +1,4 @@
-#include "tests/exchange_world.h"
+#include "tests/exchange_world_testutil.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 #include "tests/world_builder.h"
 
 extern char** environ;
@@ -76,13 +76,6 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& s
   return env;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Runs `argv` in `cwd`, in a new process group, its output into `screen`;
 // with `kill_after` of 0 or more, kills the group after that many
 // microseconds.
@@ -94,8 +87,8 @@ ProgramEnd Spawn(std::vector<std::string> argv, const std::string& cwd,
   static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   (void)subreaper;
   std::vector<std::string> env = Environment(settings);
-  std::vector<char*> argv_pointers = Pointers(argv);
-  std::vector<char*> env_pointers = Pointers(env);
+  std::vector<char*> argv_pointers = ArgvOf(argv);
+  std::vector<char*> env_pointers = ArgvOf(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());

@@ -1,7 +1,7 @@
 // A small game world built byte by byte for NODEUP1's tests: the counts of
 // ZMCFIG.DAT and single records of the live and baseline files.
-#ifndef KAVRO_NODE_COLLECT_TEST_WORLD_H_
-#define KAVRO_NODE_COLLECT_TEST_WORLD_H_
+#ifndef KAVRO_NODE_COLLECT_NODE_WORLD_TESTUTIL_H_
+#define KAVRO_NODE_COLLECT_NODE_WORLD_TESTUTIL_H_
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 
 #include "lib/gamedata/records.h"
 #include "node/collect/change_kinds.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 
@@ -119,4 +119,4 @@ inline double ReadF64(const std::string& b, size_t at) {
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_NODE_COLLECT_TEST_WORLD_H_
+#endif  // KAVRO_NODE_COLLECT_NODE_WORLD_TESTUTIL_H_

@@ -1,4 +1,4 @@
-#include "tests/exchange_stages.h"
+#include "tests/exchange_stages_testutil.h"
 
 namespace kavro::testing {
 

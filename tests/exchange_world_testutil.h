@@ -2,8 +2,8 @@
 // built programs and the shipped outside commands, as the sites run them:
 // each program in its site's game directory, the packages and replies
 // carried between the transfer directories by moving the file.
-#ifndef KAVRO_TESTS_EXCHANGE_WORLD_H_
-#define KAVRO_TESTS_EXCHANGE_WORLD_H_
+#ifndef KAVRO_TESTS_EXCHANGE_WORLD_TESTUTIL_H_
+#define KAVRO_TESTS_EXCHANGE_WORLD_TESTUTIL_H_
 
 #include <map>
 #include <string>
@@ -85,4 +85,4 @@ std::string DescribeDifferences(const std::map<std::string, std::string>& expect
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TESTS_EXCHANGE_WORLD_H_
+#endif  // KAVRO_TESTS_EXCHANGE_WORLD_TESTUTIL_H_

@@ -1,14 +1,14 @@
 // The stages of the demo's exchange that the fault tests disturb, and the
 // undisturbed exchange they are compared with.
-#ifndef KAVRO_TESTS_EXCHANGE_STAGES_H_
-#define KAVRO_TESTS_EXCHANGE_STAGES_H_
+#ifndef KAVRO_TESTS_EXCHANGE_STAGES_TESTUTIL_H_
+#define KAVRO_TESTS_EXCHANGE_STAGES_TESTUTIL_H_
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/exchange_world.h"
-#include "tests/testing.h"
+#include "tests/exchange_world_testutil.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 
@@ -47,4 +47,4 @@ std::string FinishAndCompare(const StageCase& stage, const ExchangeWorld& world,
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TESTS_EXCHANGE_STAGES_H_
+#endif  // KAVRO_TESTS_EXCHANGE_STAGES_TESTUTIL_H_

@@ -1,8 +1,8 @@
 // Test helpers for the scheduling utilities: running a program with a time
-// limit, faketime, a pseudo-terminal standing in for a serial line, and a
-// private tmux server standing in for the console.
-#ifndef KAVRO_TOOLS_TOOL_RUN_H_
-#define KAVRO_TOOLS_TOOL_RUN_H_
+// limit, faketime and a pseudo-terminal standing in for a serial line. The
+// console they run on is tests/tmux_testutil.h.
+#ifndef KAVRO_TOOLS_TOOL_RUN_TESTUTIL_H_
+#define KAVRO_TOOLS_TOOL_RUN_TESTUTIL_H_
 
 #include <sys/types.h>
 #include <termios.h>
@@ -86,32 +86,6 @@ class PtyLine {
 
 bool SameSettings(const termios& a, const termios& b);
 
-// A tmux server of its own (tmux -L kavro-test-<pid>), its socket kept in
-// `dir`, with one 80x25 window; killed when the object goes.
-class TmuxConsole {
- public:
-  explicit TmuxConsole(const std::string& dir);
-  ~TmuxConsole();
-  TmuxConsole(const TmuxConsole&) = delete;
-  TmuxConsole& operator=(const TmuxConsole&) = delete;
-
-  static bool Installed();
-  // Starts `shell_command` in the window.
-  bool Start(const std::string& shell_command);
-  bool SendKeys(const std::string& keys);
-  // The window's 25 rows as they stand.
-  std::vector<std::string> Rows();
-  std::string Pane();
-  // Waits up to `limit_ms` for `text` to show anywhere in the window.
-  bool WaitFor(const std::string& text, int limit_ms);
-
- private:
-  bool Run(const std::vector<std::string>& args);
-  std::string dir_;
-  std::string socket_name_;
-  std::string output_;
-};
-
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TOOLS_TOOL_RUN_H_
+#endif  // KAVRO_TOOLS_TOOL_RUN_TESTUTIL_H_

@@ -1,7 +1,7 @@
 // Test helpers for archives: make one with any member names (hostile ones
 // included) and read one back, both straight through libzip.
-#ifndef KAVRO_OUTSIDE_ZIP_FIXTURE_H_
-#define KAVRO_OUTSIDE_ZIP_FIXTURE_H_
+#ifndef KAVRO_OUTSIDE_ZIP_TESTUTIL_H_
+#define KAVRO_OUTSIDE_ZIP_TESTUTIL_H_
 
 #include <map>
 #include <string>
@@ -20,4 +20,4 @@ std::map<std::string, std::string> ReadZip(const std::string& host_path);
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_OUTSIDE_ZIP_FIXTURE_H_
+#endif  // KAVRO_OUTSIDE_ZIP_TESTUTIL_H_

@@ -1,4 +1,4 @@
-#include "tools/tool_run.h"
+#include "tools/tool_run_testutil.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,27 +12,19 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 
 namespace {
 
 constexpr const char* kFaketime = "/usr/bin/faketime";
-constexpr const char* kTmux = "/usr/bin/tmux";
 constexpr int kPollSliceMs = 50;
 
 double Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-std::vector<char*> Argv(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return argv;
 }
 
 }  // namespace
@@ -47,17 +39,8 @@ ToolProcess::ToolProcess(const std::vector<std::string>& argv, const std::string
     // A group of its own, so a run that overstays is ended whole (faketime
     // waits for the program it starts).
     setpgid(0, 0);
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(pipefd[1], 1);
-    dup2(pipefd[1], 2);
     close(pipefd[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args = Argv(copy);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecInChild(argv, pipefd[1], cwd, env);
   }
   close(pipefd[1]);
   out_ = pipefd[0];
@@ -175,75 +158,6 @@ bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
          cfgetospeed(&a) == cfgetospeed(&b) && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-TmuxConsole::TmuxConsole(const std::string& dir)
-    : dir_(dir),
-      socket_name_("kavro-test-" + std::to_string(getpid())),
-      output_(dir + "/tmux.out") {}
-
-TmuxConsole::~TmuxConsole() { Run({"kill-server"}); }
-
-bool TmuxConsole::Installed() { return access(kTmux, X_OK) == 0; }
-
-// The server outlives the client that starts it and keeps its descriptors,
-// so the client's output goes to a file, never a pipe that would not close.
-// TMUX_TMPDIR keeps the named socket inside the test's directory.
-bool TmuxConsole::Run(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {kTmux, "-L", socket_name_, "-f", "/dev/null"};
-  all.insert(all.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("TMUX_TMPDIR", dir_.c_str(), 1);
-    unsetenv("TMUX");
-    std::vector<char*> argv = Argv(all);
-    execv(kTmux, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool TmuxConsole::Start(const std::string& shell_command) {
-  return Run({"new-session", "-d", "-s", "console", "-x", "80", "-y", "25", shell_command});
-}
-
-bool TmuxConsole::SendKeys(const std::string& keys) {
-  return Run({"send-keys", "-t", "console", keys});
-}
-
-std::string TmuxConsole::Pane() {
-  Run({"capture-pane", "-p", "-t", "console"});
-  return ReadFileBytes(output_);
-}
-
-std::vector<std::string> TmuxConsole::Rows() {
-  std::vector<std::string> rows;
-  const std::string pane = Pane();
-  size_t start = 0;
-  while (start < pane.size() && rows.size() < 25) {
-    size_t end = pane.find('\n', start);
-    if (end == std::string::npos) end = pane.size();
-    rows.push_back(pane.substr(start, end - start));
-    start = end + 1;
-  }
-  rows.resize(25);
-  return rows;
-}
-
-bool TmuxConsole::WaitFor(const std::string& text, int limit_ms) {
-  for (int waited = 0; waited < limit_ms; waited += kPollSliceMs) {
-    if (Pane().find(text) != std::string::npos) return true;
-    poll(nullptr, 0, kPollSliceMs);
-  }
-  return Pane().find(text) != std::string::npos;
 }
 
 }  // namespace kavro::testing

@@ -1,4 +1,4 @@
-#include "outside/zip_fixture.h"
+#include "outside/zip_testutil.h"
 
 #include <zip.h>
 

@@ -1,14 +1,14 @@
 // Whole exchanges on the world builder's sample world: a hub and two nodes,
 // the built programs and the shipped outside commands, the packages carried
 // between the transfer directories as the sites' mail would.
-#ifndef KAVRO_TESTS_EXCHANGE_FIXTURE_H_
-#define KAVRO_TESTS_EXCHANGE_FIXTURE_H_
+#ifndef KAVRO_TESTS_EXCHANGE_TESTUTIL_H_
+#define KAVRO_TESTS_EXCHANGE_TESTUTIL_H_
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
+#include "tests/testutil.h"
 #include "tests/world_builder.h"
 
 namespace kavro::testing {
@@ -114,4 +114,4 @@ class DemoWorldTest : public ExchangeFixture {
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TESTS_EXCHANGE_FIXTURE_H_
+#endif  // KAVRO_TESTS_EXCHANGE_TESTUTIL_H_

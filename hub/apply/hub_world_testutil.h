@@ -1,7 +1,7 @@
 // Small fixtures for HUBUP1's tests: records built from named bytes, game
 // files and change files written by entity or record number.
-#ifndef KAVRO_HUB_APPLY_HUB_TEST_WORLD_H_
-#define KAVRO_HUB_APPLY_HUB_TEST_WORLD_H_
+#ifndef KAVRO_HUB_APPLY_HUB_WORLD_TESTUTIL_H_
+#define KAVRO_HUB_APPLY_HUB_WORLD_TESTUTIL_H_
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/gamedata/records.h"
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 namespace kavro::testing {
 
@@ -107,4 +107,4 @@ inline std::string SlotList(const std::vector<int>& numbers) {
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_HUB_APPLY_HUB_TEST_WORLD_H_
+#endif  // KAVRO_HUB_APPLY_HUB_WORLD_TESTUTIL_H_

@@ -1,7 +1,7 @@
 // Helpers for tests: each test works in a fresh temporary directory and
 // never touches anything outside it.
-#ifndef KAVRO_TESTS_TESTING_H_
-#define KAVRO_TESTS_TESTING_H_
+#ifndef KAVRO_TESTS_TESTUTIL_H_
+#define KAVRO_TESTS_TESTUTIL_H_
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,15 @@ bool FileExists(const std::string& path);
 void MakeDirectory(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& path);  // sorted names
 
+// The argument vector execv takes: pointers into `args`, then a null.
+std::vector<char*> ArgvOf(std::vector<std::string>& args);
+
+// In a child just forked: stdin from /dev/null, stdout and stderr into
+// `out_fd`, `cwd` as the current directory and `env` added to the
+// environment; then runs `argv` (argv[0] a host path), or ends with 127.
+[[noreturn]] void ExecInChild(std::vector<std::string> argv, int out_fd, const std::string& cwd,
+                              const std::map<std::string, std::string>& env);
+
 // The directory that holds the built programs (build/bin).
 std::string BinDir();
 
@@ -87,4 +96,4 @@ std::string F64Bytes(double v);
 
 }  // namespace kavro::testing
 
-#endif  // KAVRO_TESTS_TESTING_H_
+#endif  // KAVRO_TESTS_TESTUTIL_H_

@@ -1,4 +1,4 @@
-#include "tests/testing.h"
+#include "tests/testutil.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,6 +111,26 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+void ExecInChild(std::vector<std::string> argv, int out_fd, const std::string& cwd,
+                 const std::map<std::string, std::string>& env) {
+  const int devnull = open("/dev/null", O_RDONLY);
+  dup2(devnull, 0);
+  dup2(out_fd, 1);
+  dup2(out_fd, 2);
+  if (chdir(cwd.c_str()) != 0) _exit(127);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> pointers = ArgvOf(argv);
+  execv(pointers[0], pointers.data());
+  _exit(127);
+}
+
 std::string BinDir() {
   if (const char* dir = std::getenv("KAVRO_BIN_DIR")) return dir;
   return KAVRO_BIN_DIR;
@@ -123,21 +143,10 @@ RunResult RunBinary(const std::string& program, const std::vector<std::string>& 
   if (pipe(pipefd) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(pipefd[1], 1);
-    dup2(pipefd[1], 2);
     close(pipefd[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    std::string arg0 = path;
-    argv.push_back(arg0.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ExecInChild(std::move(argv), pipefd[1], cwd, env);
   }
   close(pipefd[1]);
   RunResult result;
