@@ -124,8 +124,10 @@ std::string SerialDevicePath(int port) {
   return setting != nullptr && *setting != '\0' ? setting : kDefaultDevices[index];
 }
 
-void SerialOpen(int16_t port_number, int16_t& irq, int16_t data_bits, int16_t parity,
-                int16_t stop_bits, int32_t baud, int16_t handshake, int16_t fossil) {
+// The kit's interrupt line and FOSSIL flag have nothing to set on Linux.
+void SerialOpen(int16_t port_number, [[maybe_unused]] int16_t& irq, int16_t data_bits,
+                int16_t parity, int16_t stop_bits, int32_t baud, int16_t handshake,
+                [[maybe_unused]] int16_t fossil) {
   SerialClose();
   const std::string device = SerialDevicePath(port_number);
   if (device.empty()) return;

@@ -32,7 +32,6 @@ namespace kavro {
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr char kTab = '\t';
 constexpr char kQuote = '"';
 constexpr char kComma = ',';
 constexpr char kZeroByte = '\0';
