@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/run_journal.h"
 #include "outside/checkpoint.h"
 #include "outside/host_files.h"
@@ -26,9 +27,7 @@ namespace {
 
 // What an unfinished packing staged before its cut still stands in the
 // game's files; the next packing stages it afresh.
-constexpr std::array<std::string_view, 3> kStagedBeforeTheCut = {"NEWUSER.IO", "ZMSMF.OUT",
-                                                                 "ZMOPENG.OUT"};
-constexpr std::string_view kOutgoingLettersMember = "ZMSMF.OUT";
+constexpr std::string_view kOutgoingLettersMember = kOutgoingMessagesFileName;
 
 std::string StagingPath(std::string_view name) {
   return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
@@ -109,7 +108,7 @@ int StageNodeFiles(std::string_view transfer_dir) {
     PrintConsoleLine("Cannot finish the last cut of ZMSMF.DAT: nothing staged");
     return 1;
   }
-  for (std::string_view name : kStagedBeforeTheCut) {
+  for (std::string_view name : kSecondStageStagedFiles) {
     const std::string stale = StagingPath(name);
     if (HostIsFile(stale)) env::Unlink(stale.c_str());
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/messages.h"
 #include "lib/gamedata/run_journal.h"
 #include "outside/host_files.h"
@@ -15,8 +16,8 @@ namespace kavro {
 
 namespace {
 
-constexpr std::string_view kLocalLettersFile = "ZMSMF.in";
-constexpr std::string_view kOutgoingLettersFile = "ZMSMF.OUT";
+constexpr std::string_view kLocalLettersFile = kLocalMessagesFileName;
+constexpr std::string_view kOutgoingLettersFile = kOutgoingMessagesFileName;
 constexpr int kOutboxNumberDigits = 8;
 
 std::string Staged(std::string_view name) {

@@ -24,6 +24,12 @@ constexpr std::string_view kDailyLogFileName = "ZMOPENG.DAT";
 constexpr std::string_view kNewLogLinesFileName = "ZMOPENG.OUT";
 constexpr std::string_view kOutgoingMessagesFileName = "ZMSMF.OUT";
 constexpr std::string_view kLocalMessagesFileName = "ZMSMF.in";
+constexpr std::string_view kNewPlayersFileName = "NEWUSER.IO";  // written by the game at a node
+constexpr std::string_view kStagingDirName = "KAVRO.TMP";
+
+// What the node's second stage copies into KAVRO.TMP before it cuts ZMSMF.DAT.
+constexpr std::string_view kSecondStageStagedFiles[] = {kNewPlayersFileName, kOutgoingMessagesFileName,
+                                                        kNewLogLinesFileName};
 
 }  // namespace kavro
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/outside_command.h"
@@ -18,25 +19,28 @@ constexpr std::string_view kNotStagedMessage =
     "Not everything for the hub could be staged in KAVRO.TMP: nothing was packed.";
 constexpr std::string_view kRunAgainMessage = "Make room on the disk and run NODEUP1 again.";
 constexpr int kMarkerChannel = 1;
-// What the staging copies into KAVRO.TMP; each staged copy must be whole.
-constexpr std::string_view kStagedFiles[] = {"NEWUSER.IO", "ZMSMF.OUT", "ZMOPENG.OUT"};
-constexpr std::string_view kStagingDir = "KAVRO.TMP\\";
+// The staged copy of a file of the game directory.
+std::string StagedPath(std::string_view name) {
+  return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
+}
 
+// A file the staging copies into KAVRO.TMP stands there whole (or is not
+// in the game directory at all).
 bool StagedWhole(std::string_view name) {
   const int64_t length = HostFileLength(HostPath(name));
-  return length < 0 || HostFileLength(HostPath(std::string(kStagingDir) + std::string(name))) == length;
+  return length < 0 || HostFileLength(StagedPath(name)) == length;
 }
 
 }  // namespace
 
 bool MarkStagedForCut() {
   if (!HostIsFile(HostPath(kPackIntactMarker))) return false;
-  for (std::string_view name : kStagedFiles) {
+  for (std::string_view name : kSecondStageStagedFiles) {
     if (!StagedWhole(name)) return false;
   }
   // The staged copies reach the disk before the marker that lets the cut go on.
-  for (std::string_view name : kStagedFiles) {
-    const std::string staged = HostPath(std::string(kStagingDir) + std::string(name));
+  for (std::string_view name : kSecondStageStagedFiles) {
+    const std::string staged = StagedPath(name);
     if (HostFileLength(staged) > 0 && env::SyncFileData(staged) != 0) return false;
   }
   if (!OpenFile(kCutMarker, kMarkerChannel, FileMode::kOutput)) return false;
