@@ -479,11 +479,31 @@ bool WriteAt(int fd, const void* buffer, size_t length, int64_t offset) {
   return true;
 }
 
+// Records written a little apart in a file read through its view (HUBUP1
+// applying changes one record after another) join one run: the bytes
+// between are taken from the view, as the disk holds them, and written back
+// as they are, so the run goes to the disk in one write instead of one a
+// record. Only while no other descriptor may change the file.
+void BridgeGapFromView(Descriptor& file, int64_t offset, size_t length) {
+  WriteBehind& run = file.behind;
+  if (run.empty() || offset <= run.end() || !file.alone || !KnownLength(file)) return;
+  const int64_t gap = std::min(offset, file.disk_length) - run.end();
+  if (gap <= 0 || offset - run.end() > static_cast<int64_t>(WriteBehind::kLargestFilledGap)) return;
+  if (offset + static_cast<int64_t>(length) - run.start() > static_cast<int64_t>(WriteBehind::kCapacity)) {
+    return;
+  }
+  if (!file.view.mapped()) file.view.Map(file.fd);
+  char between[WriteBehind::kLargestFilledGap];
+  if (!file.view.Copy(between, static_cast<size_t>(gap), run.end())) return;
+  run.Add(between, static_cast<size_t>(gap), run.end(), Runtime::Get().step());
+}
+
 // Writes `length` bytes at `offset` of `file` through its write-behind: in
 // memory while they join its run, else on the disk. False (errno set) when
 // a write of them fails now; a failure of earlier bytes is raised here.
 bool StoreAt(Descriptor& file, const void* bytes, size_t length, int64_t offset) {
   RaiseFault(FlushOtherNames(file));
+  BridgeGapFromView(file, offset, length);
   if (!file.behind.Takes(offset, length, file.disk_length)) RaiseFault(FlushBehind(file));
   if (length > WriteBehind::kCapacity) {
     if (!WriteAt(file.fd, bytes, length, offset)) return false;

@@ -7,7 +7,9 @@
 // [start, start + size), as the file is to hold them: later writes into it
 // replace its bytes, and a write a little past its end joins it when the gap
 // lies wholly beyond the file's end on the disk (the gap is written as zero
-// bytes, which is what the disk gives there anyway).
+// bytes, which is what the disk gives there anyway). The layer bridges a
+// small gap within the file itself by storing the bytes the disk holds there
+// first (files.cc), so records written a few apart still go in one write.
 //
 // A failed write is reported with the step that was in force when its first
 // byte that the disk did not take was stored, for the caller to raise.

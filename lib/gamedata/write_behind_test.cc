@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -53,6 +54,32 @@ TEST_F(WriteBehindTest, AFileClosedAndOpenedAgainForEveryRecordIsWrittenOnce) {
   CloseAllFiles();
   EXPECT_EQ(env::ChangesCountedForTesting(), 1);
   EXPECT_EQ(Read("SITE.DAT"), expected);
+  EXPECT_TRUE(faults_->empty());
+}
+
+// What HUBUP1 does for every change: read the record, write it back
+// changed; every few records of a file. The records and the bytes between
+// them go to the disk in one write.
+TEST_F(WriteBehindTest, RecordsChangedAFewApartInAFileThatIsReadAreWrittenOnce) {
+  constexpr int kLength = 100;
+  constexpr int kRecords = 200;
+  std::string expected(kRecords * kLength, 'o');
+  for (int r = 0; r < kRecords; ++r) expected[static_cast<size_t>(r) * kLength] = static_cast<char>('0' + r % 10);
+  Write("REC.DAT", expected);
+  ASSERT_TRUE(OpenFile("REC.DAT", 1, FileMode::kRandom, kLength));
+  env::SetFaultPlanForTesting("full", kCountOnly);
+  char record[kLength];
+  for (int r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE(GetRecord(1, r, record, kLength));
+    ASSERT_EQ(std::string(record, kLength), expected.substr(static_cast<size_t>(r - 1) * kLength, kLength));
+    if (r % 3 != 1) continue;
+    std::fill(record + 1, record + kLength, static_cast<char>('a' + r % 26));
+    ASSERT_TRUE(PutRecord(1, r, record, kLength));
+    expected.replace(static_cast<size_t>(r - 1) * kLength, kLength, record, kLength);
+  }
+  CloseAllFiles();
+  EXPECT_EQ(env::ChangesCountedForTesting(), 1);
+  EXPECT_EQ(Read("REC.DAT"), expected);
   EXPECT_TRUE(faults_->empty());
 }
 
