@@ -60,6 +60,38 @@ TEST_F(CommandTest, CopyModesFollowTheSwitchesAsDosDid) {
   }
 }
 
+// NODEUP3's join while its message file has a second name: the join goes
+// to that name, and the other keeps what it held. A join that gives the
+// target its own bytes again is not written (the file stays as it is).
+TEST_F(CommandTest, AJoinOntoASecondNameOfASource) {
+  const struct {
+    const char* line;
+    std::string hub;
+    std::string expected;
+    bool written;
+  } cases[] = {
+      {"echo Y |COpy ZMSMF.HUB /B + zmsmf.dat zmsmf.old >NUL", "", "letters", false},
+      {"echo Y |COpy ZMSMF.HUB /B + zmsmf.dat zmsmf.old >NUL", "hub", "hubletters", true},
+      {"copy ZMSMF.HUB + zmsmf.dat zmsmf.old", "", "letters" + kCtrlZ, true},  // ASCII: a Ctrl-Z
+      {"copy zmsmf.dat /B + zmsmf.dat zmsmf.old", "", "lettersletters", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(Path("zmsmf.old").c_str());
+    Write("ZMSMF.HUB", c.hub);
+    Write("ZMSMF.DAT", "letters");
+    ASSERT_EQ(link(Path("ZMSMF.DAT").c_str(), Path("zmsmf.old").c_str()), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(Path("ZMSMF.DAT").c_str(), &before), 0);
+    const RunResult r = Run(c.line);
+    EXPECT_EQ(Read("zmsmf.old"), c.expected);
+    EXPECT_EQ(Read("ZMSMF.DAT"), "letters");
+    ASSERT_EQ(stat(Path("zmsmf.old").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.written);
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
 TEST_F(CommandTest, CopyOverwritesAndKeepsNoTemporaryFile) {
   Write("ZMUSER.DAT", "new");
   Write("zmuser.rll", "a much longer earlier baseline");

@@ -1,6 +1,7 @@
 #include "outside/copy_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -137,6 +138,10 @@ class OpenSource {
   OpenSource(const OpenSource&) = delete;
   OpenSource& operator=(const OpenSource&) = delete;
   bool ok() const { return fd_ >= 0; }
+  bool empty() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && st.st_size == 0;
+  }
 
   // Streams its bytes after what `out` holds: all of them, or up to the
   // first Ctrl-Z.
@@ -168,6 +173,26 @@ bool WriteTarget(const std::string& host_path, const std::vector<std::unique_ptr
   if (out.Commit()) return true;
   PrintConsoleLine(kCreationError);
   return false;
+}
+
+// True when the join would leave the target the bytes it holds already: the
+// target is one of the sources (by another name: the node's message file
+// has two while a reply is taken in), taken whole, and every other source is
+// empty. The join is then not written again, which saves a copy of the
+// whole file and the freeing of the old one.
+bool TargetHoldsTheJoin(const std::string& dest, const std::vector<SourceFile>& files,
+                        const std::vector<std::unique_ptr<OpenSource>>& sources, CopyMode target_mode) {
+  if (target_mode != CopyMode::kBinary) return false;
+  int target_sources = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (SameHostFile(files[i].host_path, dest)) {
+      if (files[i].mode != CopyMode::kBinary) return false;
+      ++target_sources;
+    } else if (!sources[i]->empty()) {
+      return false;
+    }
+  }
+  return target_sources == 1;
 }
 
 // One source file after another, each to its own target.
@@ -217,6 +242,12 @@ int Join(const std::vector<SourceFile>& files, const CopyRequest& request, CopyM
     PrintConsoleLine(kFileNotFound);
     PrintCopied(0);
     return 1;
+  }
+  if (TargetHoldsTheJoin(dest, files, sources, target_mode)) {
+    // Dated as a join written now would be.
+    ::utimensat(AT_FDCWD, dest.c_str(), nullptr, 0);
+    PrintCopied(1);
+    return 0;
   }
   bool written = WriteTarget(dest, sources, target_mode, std::nullopt);
   PrintCopied(written ? 1 : 0);
