@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -88,43 +90,116 @@ bool ReadFully(int in, unsigned char* out, size_t length, uint64_t offset) {
   return true;
 }
 
+// The blocks in flight: read in order by the caller's thread, deflated by
+// the workers in any order as they come free, written in order. Reading and
+// writing go on while the workers deflate, and no worker waits for the
+// slowest of a batch.
+class Pipeline {
+ public:
+  Pipeline(unsigned workers, int level) : blocks_(2 * workers), level_(level) {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~Pipeline() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // The slot for the next block to read, once one is free.
+  Block& NextToRead() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    done_.wait(hold, [this] { return read_ - written_ < blocks_.size(); });
+    return blocks_[read_ % blocks_.size()];
+  }
+  // The block NextToRead() gave is read: a worker may take it.
+  void Read() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      ++read_;
+    }
+    wake_.notify_one();
+  }
+  bool AllWritten() const { return written_ == read_; }
+  bool Full() const { return read_ - written_ == blocks_.size(); }
+  // The oldest block not yet written, once it is deflated.
+  const Block& NextToWrite() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    done_.wait(hold, [this] { return deflated_[written_ % blocks_.size()]; });
+    return blocks_[written_ % blocks_.size()];
+  }
+  void Written() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    deflated_[written_ % blocks_.size()] = false;
+    ++written_;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t index = 0;
+      {
+        std::unique_lock<std::mutex> hold(mutex_);
+        wake_.wait(hold, [this] { return stopping_ || taken_ < read_; });
+        if (stopping_) return;
+        index = taken_++ % blocks_.size();
+      }
+      Deflate(blocks_[index], level_);
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        deflated_[index] = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::vector<Block> blocks_;
+  std::vector<bool> deflated_ = std::vector<bool>(blocks_.size(), false);
+  const int level_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a block was read, or the end
+  std::condition_variable done_;  // a block was deflated
+  size_t read_ = 0, taken_ = 0, written_ = 0;  // blocks so far
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 bool DeflateInParallel(int in, uint64_t size, int level, ReplacingFile& out, DeflatedFile& result) {
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
-  std::vector<Block> blocks(workers);  // each keeps its buffers from round to round
+  Pipeline pipeline(workers, level);
   std::vector<unsigned char> dictionary;  // the last bytes read so far
   uint64_t offset = 0;
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
   uint64_t compressed = 0;
-  bool last_done = false;
-  while (!last_done) {
-    // A round: the next blocks, read in order, deflated side by side.
-    size_t count = 0;
-    while (count < workers && !last_done) {
-      Block& b = blocks[count++];
+  bool last_read = false;
+  while (!last_read || !pipeline.AllWritten()) {
+    if (!last_read && !pipeline.Full()) {
+      Block& b = pipeline.NextToRead();
       const size_t length = static_cast<size_t>(std::min<uint64_t>(kBlock, size - offset));
       b.dictionary = dictionary.size();
       b.bytes.assign(dictionary.begin(), dictionary.end());
       b.bytes.resize(b.dictionary + length);
       if (!ReadFully(in, b.bytes.data() + b.dictionary, length, offset)) return false;
       offset += length;
-      b.last = last_done = offset == size;
+      b.last = last_read = offset == size;
       const size_t keep = std::min(kDictionary, b.bytes.size());
       dictionary.assign(b.bytes.end() - static_cast<std::ptrdiff_t>(keep), b.bytes.end());
+      pipeline.Read();
+      continue;
     }
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < count; ++i) helpers.emplace_back(Deflate, std::ref(blocks[i]), level);
-    Deflate(blocks[0], level);
-    for (std::thread& helper : helpers) helper.join();
-    for (size_t i = 0; i < count; ++i) {
-      const Block& b = blocks[i];
-      if (!b.ok) return false;
-      const std::string_view bytes(reinterpret_cast<const char*>(b.output.data()), b.output.size());
-      if (!out.Write(bytes)) return false;
-      crc = static_cast<uint32_t>(crc32_combine(crc, b.crc, static_cast<z_off_t>(b.length())));
-      compressed += b.output.size();
-    }
+    const Block& b = pipeline.NextToWrite();
+    if (!b.ok) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(b.output.data()), b.output.size());
+    if (!out.Write(bytes)) return false;
+    crc = static_cast<uint32_t>(crc32_combine(crc, b.crc, static_cast<z_off_t>(b.length())));
+    compressed += b.output.size();
+    pipeline.Written();
   }
   result = {size, compressed, crc};
   return true;

@@ -1,8 +1,9 @@
 // Deflating a large file on several cores at once, into one deflate stream
 // that any inflater reads (Info-ZIP's unzip, libzip, zlib).
 //
-// The file is cut into blocks that are deflated side by side, a few at a
-// time; each block is primed with the 32 KiB of the file before it, so it
+// The file is cut into blocks that worker threads deflate side by side,
+// while the blocks before them are written out and those after them read
+// in (at most two blocks a worker in memory); each block is primed with the 32 KiB of the file before it, so it
 // finds the same matches a single pass would, and each but the last ends on
 // a byte boundary with an empty stored block (zlib's sync flush), so the
 // blocks' bytes, put one after another, are one stream whose last block is
