@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@ namespace kavro::testing {
 namespace {
 
 enum class Fault { kKill, kFullDisk };
+void PrintTo(Fault fault, std::ostream* out) { *out << (fault == Fault::kKill ? "kill" : "full disk"); }
 
 std::string FaultPlan(Fault fault, int64_t at) {
   return std::string(fault == Fault::kKill ? "kill:" : "full:") + std::to_string(at);
@@ -54,12 +56,10 @@ std::string Trial(const StageCase& stage, Fault fault, int64_t at) {
 std::string Grouped(const std::map<int64_t, std::string>& failures) {
   std::map<std::string, std::string> points;
   for (const auto& [at, failure] : failures) {
-    const size_t colon = failure.find(": ");
     const size_t plan_end = failure.find(' ', failure.find("after ") + 6);
     std::string what = failure.rfind("after ", 0) == 0 && plan_end != std::string::npos
                            ? failure.substr(plan_end)
                            : failure;
-    (void)colon;
     points[what] += " " + std::to_string(at);
   }
   std::string text;

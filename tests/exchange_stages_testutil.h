@@ -4,6 +4,7 @@
 #define KAVRO_TESTS_EXCHANGE_STAGES_TESTUTIL_H_
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct StageCase {
   std::string program;
   int occurrence;  // the how-manyth run of that program at that site in the exchange
 };
+
+// What a test's report shows of a stage.
+inline void PrintTo(const StageCase& stage, std::ostream* out) { *out << stage.name; }
 
 // Every kind of stage: a node's packing (NODEUP1 handing over to NODEUP2),
 // the filing of its package, both hub runs (HUBUP1 handing over to HUBUP2)
