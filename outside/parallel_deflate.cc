@@ -29,26 +29,29 @@ struct Block {
   std::vector<unsigned char> output;
   uint32_t crc = 0;
   bool ok = false;
-  // Made once and reset for every block, so its memory is not asked for
-  // anew each time.
-  z_stream z{};
-  bool started = false;
-
-  Block() = default;
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  ~Block() {
-    if (started) deflateEnd(&z);
-  }
   size_t length() const { return bytes.size() - dictionary; }
 };
 
-void Deflate(Block& b, int level) {
-  z_stream& z = b.z;
+// A worker's deflater, made once and reset for every block, so its memory
+// is not asked for anew each time.
+struct Deflater {
+  z_stream z{};
+  bool started = false;
+
+  Deflater() = default;
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  ~Deflater() {
+    if (started) deflateEnd(&z);
+  }
+};
+
+void Deflate(Deflater& deflater, Block& b, int level) {
+  z_stream& z = deflater.z;
   b.ok = false;
-  if (!b.started) {
+  if (!deflater.started) {
     if (deflateInit2(&z, level, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    b.started = true;
+    deflater.started = true;
   } else if (deflateReset(&z) != Z_OK) {
     return;
   }
@@ -140,6 +143,7 @@ class Pipeline {
 
  private:
   void Work() {
+    Deflater deflater;
     for (;;) {
       size_t index = 0;
       {
@@ -148,7 +152,7 @@ class Pipeline {
         if (stopping_) return;
         index = taken_++ % blocks_.size();
       }
-      Deflate(blocks_[index], level_);
+      Deflate(deflater, blocks_[index], level_);
       {
         std::lock_guard<std::mutex> hold(mutex_);
         deflated_[index] = true;
