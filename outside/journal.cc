@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "outside/host_files.h"
 #include "platform/dos_path.h"
@@ -112,12 +113,11 @@ bool JournaledChange::Commit(const std::string& journal_path) const {
   }
   // The new files the steps put in place are on the disk before the journal,
   // and the journal before its first step.
+  std::vector<std::string> new_files;
   for (const Step& step : steps_) {
-    if (step.kind == kRenameStep && HostFileLength(step.first) > 0 &&
-        env::SyncFileData(step.first) != 0) {
-      return false;
-    }
+    if (step.kind == kRenameStep && HostFileLength(step.first) > 0) new_files.push_back(step.first);
   }
+  if (env::SyncFilesData(new_files) != 0) return false;
   ReplacingFile journal(journal_path);
   journal.SetDurable();
   if (!journal.Write(text) || !journal.Commit() ||

@@ -251,11 +251,23 @@ bool WriteAll(int fd, const void* buffer, size_t length) {
 
 int SyncData(int fd) { return Checked(::fdatasync(fd)); }
 
-int SyncFileData(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const int result = SyncData(fd);
-  ::close(fd);
+int SyncFilesData(const std::vector<std::string>& paths) {
+  std::vector<int> fds;
+  int result = 0;
+  for (const std::string& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      result = -1;
+      break;
+    }
+    fds.push_back(fd);
+    // Only a hint: the fdatasync below is what makes the bytes safe.
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  for (const int fd : fds) {
+    if (result == 0) result = SyncData(fd);
+    ::close(fd);
+  }
   return result;
 }
 

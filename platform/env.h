@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kavro::env {
 
@@ -56,10 +57,12 @@ ssize_t CopyRange(int in, int out, size_t length);
 // Writes all of `length` bytes (retrying short writes); false on a failure.
 bool WriteAll(int fd, const void* buffer, size_t length);
 
-// Forces a file's contents (by descriptor or by name), or a directory's
-// entries, to the disk: what a commit names is then there after a power cut.
+// Forces a file's contents (by descriptor, or several files by name), or a
+// directory's entries, to the disk: what a commit names is then there after
+// a power cut. Of several files, the writing of all is started before the
+// first is waited for, so the disk takes them together.
 int SyncData(int fd);
-int SyncFileData(const std::string& path);
+int SyncFilesData(const std::vector<std::string>& paths);
 int SyncDirectory(const std::string& path);
 
 // The directory of the run markers and their ending (see above).

@@ -42,6 +42,16 @@ TEST_F(EnvTest, AFullDiskRefusesEveryWriteFromItsChangeOnButStillRenamesAndDelet
   EXPECT_EQ(env::ChangesCountedForTesting(), 7);
 }
 
+// A commit goes on only once every file it names is on the disk: a file
+// that cannot be forced there fails the whole sync.
+TEST_F(EnvTest, SeveralFilesAreSyncedTogetherOrTheSyncFails) {
+  Write("a", "first");
+  Write("b", "second");
+  EXPECT_EQ(env::SyncFilesData({Path("a"), Path("b")}), 0);
+  EXPECT_EQ(env::SyncFilesData({}), 0);
+  EXPECT_NE(env::SyncFilesData({Path("a"), Path("missing"), Path("b")}), 0);
+}
+
 TEST_F(EnvTest, ARefusedWriteRemovesTheRunMarkersAndNothingElse) {
   MakeDirectory(Path("KAVRO.TMP"));
   MakeDirectory(Path("KAVRO.TMP/JOURNAL"));

@@ -1,6 +1,7 @@
 #include "node/export/staging.h"
 
 #include <string>
+#include <vector>
 
 #include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
@@ -39,10 +40,11 @@ bool MarkStagedForCut() {
     if (!StagedWhole(name)) return false;
   }
   // The staged copies reach the disk before the marker that lets the cut go on.
+  std::vector<std::string> staged;
   for (std::string_view name : kSecondStageStagedFiles) {
-    const std::string staged = StagedPath(name);
-    if (HostFileLength(staged) > 0 && env::SyncFileData(staged) != 0) return false;
+    if (HostFileLength(StagedPath(name)) > 0) staged.push_back(StagedPath(name));
   }
+  if (env::SyncFilesData(staged) != 0) return false;
   if (!OpenFile(kCutMarker, kMarkerChannel, FileMode::kOutput)) return false;
   CloseFile(kMarkerChannel);
   return true;
