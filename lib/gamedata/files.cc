@@ -52,6 +52,9 @@ constexpr int kReadsPastViewBeforeRemap = 64;
 // Files whose written bytes wait in memory at once (write_behind.h); one
 // more has the oldest of them written first.
 constexpr size_t kMaxFilesBehind = 16;
+// Record and byte files opened again by name without a lookup (HUBUP2
+// opens User.IO and the file of a site in turn, sites in any order).
+constexpr size_t kRecentRecordFiles = 16;
 
 // One open host file. Closed when the last channel and the cache let go.
 struct Descriptor {
@@ -117,6 +120,11 @@ struct NameHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
+struct RecentRecordFile {
+  std::string name;
+  DescriptorRef file;
+};
+
 template <typename Value>
 using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
@@ -131,10 +139,12 @@ struct FileLayer {
   ByName<DescriptorRef> descriptors;
   // DOS names, as spelled by the program, to what they resolved to.
   ByName<CachedName> names;
-  // The last record or byte file opened, by the name it was opened with: the
-  // library closes channel 1 and opens the same file again for every record.
-  std::string last_record_name;
-  DescriptorRef last_record_file;
+  // The last record or byte files opened, by the names they were opened
+  // with: the library closes a channel and opens the same file again for
+  // every record (HUBUP2 User.IO and a site file in turn for every letter).
+  // The oldest place is taken next.
+  std::array<RecentRecordFile, kRecentRecordFiles> recent_record_files;
+  size_t next_recent = 0;
   // The files with written bytes in memory, for flushing them all and for a
   // fatal signal's handler; `next_out` is the one written first to make room.
   std::array<Descriptor* volatile, kMaxFilesBehind> behind{};
@@ -145,7 +155,8 @@ struct FileLayer {
   int uncached_writers = 0;
 };
 
-FileLayer& Layer() {
+// Made at its first use; asked for several times a record, so inlined.
+[[gnu::always_inline]] inline FileLayer& Layer() {
   static FileLayer layer;
   return layer;
 }
@@ -172,9 +183,24 @@ Descriptor::~Descriptor() {
   if (fd >= 0) ::close(fd);
 }
 
-void ForgetLastRecordFile() {
-  Layer().last_record_name.clear();
-  Layer().last_record_file = nullptr;
+void ForgetRecentRecordFiles() {
+  Layer().recent_record_files = {};
+  Layer().next_recent = 0;
+}
+
+// The descriptor a record or byte file was opened with lately under this
+// name; null when there is none.
+DescriptorRef FindRecentRecordFile(std::string_view dos_name) {
+  for (const RecentRecordFile& recent : Layer().recent_record_files) {
+    if (recent.file != nullptr && recent.name == dos_name) return recent.file;
+  }
+  return nullptr;
+}
+
+void RememberRecordFile(std::string_view dos_name, const DescriptorRef& file) {
+  FileLayer& layer = Layer();
+  layer.recent_record_files[layer.next_recent] = {std::string(dos_name), file};
+  layer.next_recent = (layer.next_recent + 1) % kRecentRecordFiles;
 }
 
 // The failure code for a read or write error.
@@ -889,14 +915,15 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   Channel& c = Layer().channels[static_cast<size_t>(channel)];
   if (c.open) return Fail(kFileAlreadyOpen);
   if (dos_name.empty()) return Fail(kBadFileNameOrNumber);
-  FileLayer& layer = Layer();
-  if (IsRecordMode(mode) && layer.last_record_file != nullptr && dos_name == layer.last_record_name) {
-    CutBeforeUse(*layer.last_record_file);
-    c.mode = mode;
-    c.record_length = record_length;
-    c.file = layer.last_record_file;
-    c.open = true;
-    return true;
+  if (IsRecordMode(mode)) {
+    if (DescriptorRef recent = FindRecentRecordFile(dos_name)) {
+      CutBeforeUse(*recent);
+      c.mode = mode;
+      c.record_length = record_length;
+      c.file = std::move(recent);
+      c.open = true;
+      return true;
+    }
   }
 
   const ResolvedName name = Resolve(dos_name);
@@ -928,10 +955,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
   }
   if (!ok) return false;
   if (!name.exists && mode != FileMode::kInput) RememberCreatedFile(dos_name, host);
-  if (IsRecordMode(mode)) {
-    layer.last_record_name = dos_name;
-    layer.last_record_file = fresh.file;
-  }
+  if (IsRecordMode(mode)) RememberRecordFile(dos_name, fresh.file);
   fresh.open = true;
   c = std::move(fresh);
   if (old_length > 0) ArmCut(c, old_length);
@@ -1120,7 +1144,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
   // goes; a cached descriptor goes when it holds a deleted file, whatever
   // path it was cached under.
   layer.names.clear();
-  ForgetLastRecordFile();
+  ForgetRecentRecordFiles();
   for (const std::string& host : matches) {
     struct stat st;
     const bool known = stat(host.c_str(), &st) == 0;
@@ -1148,7 +1172,7 @@ bool DeleteFiles(std::string_view dos_pattern) {
 void ForgetFileCaches() {
   std::optional<Fault> fault = FlushEveryFile();
   Keep(fault, CutEveryFile());
-  ForgetLastRecordFile();
+  ForgetRecentRecordFiles();
   // A file a channel still holds may have been changed by another program.
   for (Channel& c : Layer().channels) {
     if (c.open && c.file != nullptr) c.file->length_known = c.file->alone = false;

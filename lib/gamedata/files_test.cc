@@ -593,6 +593,21 @@ TEST_F(FilesTest, CachesFollowTheLayersOwnDeletesAndCreations) {
   CloseFile(1);
   EXPECT_EQ(testing::ListDirectory(dir_.path()), Strings{"ZMSHIP.DAT"});
   EXPECT_EQ(Read("ZMSHIP.DAT"), std::string(4, '\0') + "cccc");
+  // The same when other record files were opened since (the layer knows the
+  // last few it opened by name).
+  OpenFile("User.IO", 1, FileMode::kRandom, 4);
+  PutRecord(1, 1, "uuuu", 4);
+  CloseFile(1);
+  ASSERT_TRUE(DeleteFiles("ZMSHIP.DAT"));
+  OpenFile("ZMSHIP.DAT", 1, FileMode::kRandom, 4);
+  PutRecord(1, 1, "dddd", 4);
+  CloseFile(1);
+  OpenFile("User.IO", 1, FileMode::kRandom, 4);
+  GetRecord(1, 1, buf, 4);
+  CloseFile(1);
+  EXPECT_EQ(std::string(buf, 4), "uuuu");
+  EXPECT_EQ(Read("ZMSHIP.DAT"), "dddd");
+  ASSERT_TRUE(DeleteFiles("User.IO"));
   // Text output creates a file that record access then finds, and input of a
   // deleted file fails with 53.
   OpenFile("LIST.TMP", 2, FileMode::kOutput);
