@@ -13,7 +13,7 @@ namespace kavro::hubup2 {
 
 void AppendRawRecord(int64_t record) {
   SetPosition(kRawMessagesChannel, (record - 1) * static_cast<int64_t>(kMessageRecordLength) + 1);
-  std::string bytes;
+  static std::string bytes;  // kept from letter to letter, so no memory is asked for each time
   ReadBytes(kRawMessagesChannel, kMessageRecordLength, bytes);
   WriteBytes(kSiteFileChannel, bytes);
 }
