@@ -212,12 +212,10 @@ void CheckAfter(Unpacker unpacker, const Setup& setup,
   const std::string target_prefix = setup.target + "/";
   for (const auto& [path, what] : before) {
     if (path.starts_with(target_prefix)) continue;
-    // Outside the target everything stands as it stood, but the archive,
-    // which a take-in removes.
+    // Outside the target everything stands as it stood (a take-in's
+    // archive lies within its target, the game directory).
     const auto now = after.find(path);
-    const bool taken_archive =
-        unpacker != Unpacker::kWholeArchive && path == Below(kGameDir, setup.archive_name);
-    KAVRO_FUZZ_CHECK_ABOUT(now != after.end() ? now->second == what : taken_archive, path);
+    KAVRO_FUZZ_CHECK_ABOUT(now != after.end() && now->second == what, path);
   }
   for (const auto& [path, what] : after) {
     const std::string base = BaseName(path);

@@ -26,7 +26,6 @@ namespace {
 constexpr std::array<std::string_view, 10> kChangedFiles = {
     "ZMUSER.DAT", "ZMSHIP.DAT", "ZMSECT.DAT",  "ZMPORT.DAT",  "ZMPLAN.DAT",
     "ZMCORP.DAT", "User.IO",    "ZMOPENG.DAT", "ZMOPENG.BAD", "ZMSMF.DAT"};
-constexpr std::string_view kMessageDirectory = "MSG";
 
 constexpr std::string_view kManifestName = "MANIFEST";
 constexpr std::string_view kSavedBytesName = "FILES";

@@ -29,9 +29,7 @@ namespace {
 // game's files; the next packing stages it afresh.
 constexpr std::string_view kOutgoingLettersMember = kOutgoingMessagesFileName;
 
-std::string StagingPath(std::string_view name) {
-  return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
-}
+std::string StagingPath(std::string_view name) { return HostPath(StagedFileName(name)); }
 
 // The transfer directory must exist: an archive is never written elsewhere.
 bool TransferDirExists(const std::string& archive_host_path, std::string_view transfer_dir) {
@@ -169,7 +167,7 @@ int PackNodePackage(std::string_view transfer_dir) {
       change.Delete(aside);
       if (EqualsCaseBlind(name, kOutgoingLettersMember)) {
         letters.parts.push_back(aside);
-      } else if (EqualsCaseBlind(name, kNewPlayersFile)) {
+      } else if (EqualsCaseBlind(name, kNewPlayersFileName)) {
         players.parts.push_back(aside);
       } else {
         members.push_back({std::string(name), aside});
@@ -193,7 +191,7 @@ int PackNodePackage(std::string_view transfer_dir) {
     change.Delete(path);
     if (EqualsCaseBlind(name, kOutgoingLettersMember)) {
       letters.parts.push_back(path);
-    } else if (EqualsCaseBlind(name, kNewPlayersFile)) {
+    } else if (EqualsCaseBlind(name, kNewPlayersFileName)) {
       players.parts.push_back(path);
       stray_players = true;
     } else {
@@ -203,7 +201,7 @@ int PackNodePackage(std::string_view transfer_dir) {
   }
   for (const auto& [accumulated, kind, name] :
        {std::tuple{&letters, JoinedKind::kRecords, kOutgoingLettersMember},
-        std::tuple{&players, JoinedKind::kText, kNewPlayersFile}}) {
+        std::tuple{&players, JoinedKind::kText, kNewPlayersFileName}}) {
     if (accumulated->parts.empty()) continue;
     std::optional<std::string> source = accumulated->Source(kind, change);
     if (!source) {
@@ -223,7 +221,7 @@ int PackNodePackage(std::string_view transfer_dir) {
   change.Rename(written, package);
   if (stray_players) {
     // Its players travel in the package now; kept, they would go twice.
-    const std::string new_players = HostPath(kNewPlayersFile);
+    const std::string new_players = HostPath(kNewPlayersFileName);
     if (HostIsFile(new_players)) change.Delete(new_players);
   }
   if (!CommitThroughJournal(change)) {
@@ -274,7 +272,7 @@ int PackHubReply(std::string_view transfer_dir) {
         change.Delete(carried);
       }
     }
-    const std::string messages = HostPath(std::string(kSiteMessagesPrefix) + *site);
+    const std::string messages = HostPath(std::string(kSiteFilePrefix) + *site);
     const bool has_messages = HostIsFile(messages);
     if (has_messages) message_parts.push_back(messages);
     std::string joined = JoinAside(message_parts, JoinedKind::kRecords);
@@ -298,7 +296,7 @@ int PackHubReply(std::string_view transfer_dir) {
       const std::string empty = emptied.Keep();
       if (empty.empty()) {
         env::Unlink(written.c_str());
-        PrintConsoleLine("Cannot empty " + std::string(kSiteMessagesPrefix) + *site + ": no reply packed");
+        PrintConsoleLine("Cannot empty " + std::string(kSiteFilePrefix) + *site + ": no reply packed");
         return 1;
       }
       change.Rename(empty, messages);

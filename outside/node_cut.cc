@@ -20,9 +20,7 @@ constexpr std::string_view kLocalLettersFile = kLocalMessagesFileName;
 constexpr std::string_view kOutgoingLettersFile = kOutgoingMessagesFileName;
 constexpr int kOutboxNumberDigits = 8;
 
-std::string Staged(std::string_view name) {
-  return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
-}
+std::string Staged(std::string_view name) { return HostPath(StagedFileName(name)); }
 
 bool EndsWithCaseBlind(std::string_view name, std::string_view ending) {
   return name.size() > ending.size() &&
@@ -60,7 +58,7 @@ bool MoveIntoOutbox(const std::string& staged, std::string_view extension) {
 // that begins with them (the game added more since) keeps the rest.
 bool TakeStagedPlayersOut(const std::string& staged) {
   std::string players, current;
-  const std::string new_players = HostPath(kNewPlayersFile);
+  const std::string new_players = HostPath(kNewPlayersFileName);
   if (!HostIsFile(staged) || !HostIsFile(new_players)) return true;
   if (!ReadHostFile(staged, players) || !ReadHostFile(new_players, current)) return false;
   if (players.empty() || current.compare(0, players.size(), players) != 0) return true;
@@ -78,7 +76,7 @@ bool FinishNodeCut() {
   if (HostIsFile(local) && env::Rename(local.c_str(), HostPath(kMessageFileName).c_str()) != 0) {
     return false;
   }
-  const std::string staged_players = Staged(kNewPlayersFile);
+  const std::string staged_players = Staged(kNewPlayersFileName);
   return TakeStagedPlayersOut(staged_players) &&
          MoveIntoOutbox(Staged(kOutgoingLettersFile), kOutboxLettersExtension) &&
          MoveIntoOutbox(staged_players, kOutboxPlayersExtension) &&

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "lib/gamedata/exchange_files.h"
+#include "lib/gamedata/site_files.h"
 #include "outside/host_files.h"
 
 namespace kavro {
@@ -23,9 +24,7 @@ namespace kavro {
 constexpr std::string_view kNodePackageName = "KAVRDATA.DAT";
 constexpr std::string_view kFiledPackagePattern = "KAVRO.TMP\\KAVRDATA.*";
 constexpr std::string_view kReplyNamePrefix = "KAVRRPLY.";
-constexpr std::string_view kSiteMessagesPrefix = "MSG\\ZMSMF.";
 constexpr std::string_view kReplyMessagesMember = "ZMSMF.HUB";
-constexpr std::string_view kNewPlayersFile = kNewPlayersFileName;
 
 // Copied from the node's game directory into KAVRO.TMP by COMPRESS NO.
 constexpr std::array<std::string_view, 8> kNodeStagedFiles = {

@@ -113,12 +113,10 @@ class Pipeline {
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
-  // The slot for the next block to read, once one is free.
-  Block& NextToRead() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    done_.wait(hold, [this] { return read_ - written_ < blocks_.size(); });
-    return blocks_[read_ % blocks_.size()];
-  }
+  // The slot for the next block to read; only while the pipeline is not
+  // Full(), so no worker holds it. The caller's thread alone moves `read_`
+  // and `written_`.
+  Block& NextToRead() { return blocks_[read_ % blocks_.size()]; }
   // The block NextToRead() gave is read: a worker may take it.
   void Read() {
     {

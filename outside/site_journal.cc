@@ -16,7 +16,6 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kJoinedName = "JOINED";
-constexpr std::string_view kMessageDirectory = "MSG";
 
 bool EnsureDirectory(const std::string& host) {
   return HostIsDirectory(host) || env::MakeDirectory(host.c_str(), 0777) == 0;

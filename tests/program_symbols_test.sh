@@ -51,7 +51,7 @@ namespaces="$(IFS='|'; echo "${names[*]}")"
 # Symbols defined by more than one program, with who defines them and how.
 faults="$(
   awk '
-    { programs[$2] = programs[$2] " " $1 "(" $3 ")"; seen[$2 SUBSEP $1] = 1 }
+    { programs[$2] = programs[$2] " " $1 "(" $3 ")" }
     { if (!(($2, $1) in counted)) { count[$2]++; counted[$2, $1] = 1 } }
     $3 == "strong" { strong[$2] = 1 }
     END {

@@ -95,13 +95,6 @@ void ToolProcess::Finish(int limit_ms) {
   }
   int status = 0;
   waitpid(pid_, &status, 0);
-  // A faketime that was killed leaves its shared clock behind, and a later
-  // process with its pid would fail under faketime.
-  if (timed_out_) {
-    for (const char* name : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
-      unlink((std::string(name) + std::to_string(pid_)).c_str());
-    }
-  }
   seconds_ = Now() - started_;
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   close(out_);

@@ -7,6 +7,7 @@
 #include "hub/apply/free_slots.h"
 #include "hub/apply/hubup1_state.h"
 #include "hub/apply/news_lines.h"
+#include "lib/gamedata/exchange_files.h"
 #include "lib/gamedata/failure.h"
 #include "lib/gamedata/files.h"
 #include "lib/gamedata/game_files.h"
@@ -149,7 +150,7 @@ void AdmitNewUsers() {
     State().stage_flag = kStageAdmission;
     ScanUnusedRecords();
     CloseFile(kNewUserChannel);
-    OpenFile(kNewUserFile, kNewUserChannel, FileMode::kInput);
+    OpenFile(kNewPlayersFileName, kNewUserChannel, FileMode::kInput);
     CloseFile(kSlotListChannel);
     OpenFile(kUserSlotList, kSlotListChannel, FileMode::kInput);
     CloseFile(kShipSlotChannel);

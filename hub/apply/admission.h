@@ -9,7 +9,6 @@
 
 namespace kavro::hubup1 {
 
-inline constexpr std::string_view kNewUserFile = "NEWUSER.IO";
 inline constexpr std::string_view kUserIOWriteName = "user.io";
 constexpr int kNewUserChannel = 5;
 constexpr int kShipSlotChannel = 3;

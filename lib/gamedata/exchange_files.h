@@ -12,6 +12,7 @@
 #ifndef KAVRO_GAMEDATA_EXCHANGE_FILES_H_
 #define KAVRO_GAMEDATA_EXCHANGE_FILES_H_
 
+#include <string>
 #include <string_view>
 
 namespace kavro {
@@ -26,6 +27,11 @@ constexpr std::string_view kOutgoingMessagesFileName = "ZMSMF.OUT";
 constexpr std::string_view kLocalMessagesFileName = "ZMSMF.in";
 constexpr std::string_view kNewPlayersFileName = "NEWUSER.IO";  // written by the game at a node
 constexpr std::string_view kStagingDirName = "KAVRO.TMP";
+
+// The DOS name of a file's staged copy in KAVRO.TMP.
+inline std::string StagedFileName(std::string_view name) {
+  return std::string(kStagingDirName) + "\\" + std::string(name);
+}
 
 // What the node's second stage copies into KAVRO.TMP before it cuts ZMSMF.DAT.
 constexpr std::string_view kSecondStageStagedFiles[] = {kNewPlayersFileName, kOutgoingMessagesFileName,

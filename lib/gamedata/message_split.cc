@@ -18,8 +18,8 @@ namespace {
 
 constexpr float kListEndNumber = -1;
 
-// The numbers USER.OLD lists before its "-1" line, sorted. Reading fails as
-// IsLocalUser's reading does, under the same steps.
+// The numbers USER.OLD lists before its "-1" line, sorted; channel 4 stays
+// open. Reading fails under the user list's steps.
 std::vector<float> ReadLocalUsers() {
   StepScope scope(kUserListOpenStep);
   std::vector<float> users;
@@ -42,10 +42,6 @@ bool Listed(const std::vector<float>& users, float user_number) {
 }
 
 }  // namespace
-
-void IsLocalUser(float user_number, float& result) {
-  result = Listed(ReadLocalUsers(), user_number) ? 1 : 0;
-}
 
 void OpenSplitFiles() {
   for (std::string_view name : {kOutgoingMessagesFileName, kLocalMessagesFileName}) {

@@ -16,10 +16,6 @@ constexpr int kUserListOpenStep = 11;
 constexpr int kUserListReadStep = 20;
 constexpr int kUserListResultStep = 21;
 
-// 1 when `user_number` stands in USER.OLD before its "-1" line, else 0.
-// Reads USER.OLD from the start at every call and leaves channel 4 open.
-void IsLocalUser(float user_number, float& result);
-
 // Empties ZMSMF.OUT and ZMSMF.in, then opens ZMSMF.DAT, ZMSMF.OUT and
 // ZMSMF.in on channels 1 to 3. Emptying first keeps a message from
 // travelling twice: a record this run does not write would otherwise keep
@@ -28,8 +24,8 @@ void OpenSplitFiles();
 
 // Routes messages 1 to `limit` (every whole record of ZMSMF.DAT is a
 // message): MsgText2 cleared, written back under its own record number.
-// USER.OLD is read at the first message, as IsLocalUser reads it, and kept
-// for the others.
+// A message is local when its recipient stands in USER.OLD before its "-1"
+// line; USER.OLD is read once, at the first message, and kept for the others.
 void SplitMessages(float limit);
 
 }  // namespace kavro

@@ -8,8 +8,8 @@
 //   151   skip the log up to and including its first "~A"
 //   152   copy the rest of the log into the new-lines file
 //   153   EXTERN, counts, settings, USER.OLD, the split, staging, packing
-//   (the library's procedures report under 1010, 10, 11 and 21; IsLocalUser
-//   under 11, 20 and 21)
+//   (the library's procedures report under 1010, 10, 11 and 21; the user
+//   list under 11, 20 and 21)
 #ifndef KAVRO_GAMEDATA_NODE_PACK_H_
 #define KAVRO_GAMEDATA_NODE_PACK_H_
 

@@ -20,10 +20,8 @@ constexpr std::string_view kNotStagedMessage =
     "Not everything for the hub could be staged in KAVRO.TMP: nothing was packed.";
 constexpr std::string_view kRunAgainMessage = "Make room on the disk and run NODEUP1 again.";
 constexpr int kMarkerChannel = 1;
-// The staged copy of a file of the game directory.
-std::string StagedPath(std::string_view name) {
-  return HostPath(std::string(kStagingDirName) + "\\" + std::string(name));
-}
+
+std::string StagedPath(std::string_view name) { return HostPath(StagedFileName(name)); }
 
 // A file the staging copies into KAVRO.TMP stands there whole (or is not
 // in the game directory at all).
@@ -39,15 +37,18 @@ bool MarkStagedForCut() {
   for (std::string_view name : kSecondStageStagedFiles) {
     if (!StagedWhole(name)) return false;
   }
-  // The staged copies reach the disk before the marker that lets the cut go on.
-  std::vector<std::string> staged;
+  // The staged copies, their names and the local letters that become the
+  // message file reach the disk before the marker that lets the cut go on,
+  // and the marker before the cut.
+  std::vector<std::string> kept;
   for (std::string_view name : kSecondStageStagedFiles) {
-    if (HostFileLength(StagedPath(name)) > 0) staged.push_back(StagedPath(name));
+    if (HostFileLength(StagedPath(name)) > 0) kept.push_back(StagedPath(name));
   }
-  if (env::SyncFilesData(staged) != 0) return false;
+  if (HostFileLength(HostPath(kLocalMessagesFileName)) > 0) kept.push_back(HostPath(kLocalMessagesFileName));
+  if (env::SyncFilesData(kept) != 0 || env::SyncDirectory(HostPath(kStagingDirName)) != 0) return false;
   if (!OpenFile(kCutMarker, kMarkerChannel, FileMode::kOutput)) return false;
   CloseFile(kMarkerChannel);
-  return true;
+  return env::SyncDirectory(HostPath(kJournalDir)) == 0;
 }
 
 void CutToLocalMessages() {
