@@ -444,23 +444,24 @@ ssize_t ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-// Before `length` bytes at `offset` of `file` are read from the disk: the
-// bytes written behind that they meet go first. With `exact_end` (a read
-// that must stop where the file ends) also those that lengthen the file.
-void WriteBehindBeforeRead(Descriptor& file, int64_t offset, size_t length, bool exact_end) {
-  RaiseFault(FlushOtherNames(file));
-  const bool lengthens = file.behind.end() > file.disk_length &&
-                         offset + static_cast<int64_t>(length) > file.disk_length;
-  if (file.behind.Overlaps(offset, length) || (exact_end && !file.behind.empty() && lengthens)) {
-    RaiseFault(FlushBehind(file));
-  }
-}
-
 // The file's length when this layer knows it without asking the disk.
 std::optional<int64_t> KnownLength(const Descriptor& file) {
   if (!file.length_known || Layer().uncached_writers > 0) return std::nullopt;
   return std::max(file.disk_length, file.behind.end());
 }
+
+// Before `length` bytes at `offset` of `file` are read from the disk: the
+// bytes written behind that they meet go first. With `exact_end` (a read
+// that must stop where the file ends) also those that lengthen the file.
+void WriteBehindBeforeRead(Descriptor& file, int64_t offset, size_t length, bool exact_end) {
+  RaiseFault(FlushOtherNames(file));
+  const bool lengthens = !KnownLength(file) || (file.behind.end() > file.disk_length &&
+                                                offset + static_cast<int64_t>(length) > file.disk_length);
+  if (file.behind.Overlaps(offset, length) || (exact_end && !file.behind.empty() && lengthens)) {
+    RaiseFault(FlushBehind(file));
+  }
+}
+
 
 // One record's bytes at `offset`, zero bytes where the file ends; false on a
 // read error (errno tells which).
@@ -530,7 +531,9 @@ void BridgeGapFromView(Descriptor& file, int64_t offset, size_t length) {
 bool StoreAt(Descriptor& file, const void* bytes, size_t length, int64_t offset) {
   RaiseFault(FlushOtherNames(file));
   BridgeGapFromView(file, offset, length);
-  if (!file.behind.Takes(offset, length, file.disk_length)) RaiseFault(FlushBehind(file));
+  // A gap past the disk's end reads as zeros only where that end is known.
+  const int64_t disk_end = KnownLength(file) ? file.disk_length : std::numeric_limits<int64_t>::max();
+  if (!file.behind.Takes(offset, length, disk_end)) RaiseFault(FlushBehind(file));
   if (length > WriteBehind::kCapacity) {
     if (!WriteAt(file.fd, bytes, length, offset)) return false;
     file.disk_length = std::max(file.disk_length, offset + static_cast<int64_t>(length));
@@ -907,6 +910,17 @@ int64_t RecordOffset(const Channel& c, int64_t record_number) {
   return (record_number - 1) * length;
 }
 
+// Closes the channel: its cut is made, and the bytes of a descriptor that
+// goes with it are written (nothing else holds it: a cache forgotten while
+// the channel stayed open). The failure, for the caller to raise.
+std::optional<Fault> CloseChannel(Channel& c) {
+  std::optional<Fault> fault = CutToWritten(c);
+  DescriptorRef file = std::move(c.file);
+  c = Channel{};
+  if (file != nullptr && file.use_count() == 1) Keep(fault, FlushBehind(*file));
+  return fault;
+}
+
 }  // namespace
 
 bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_length) {
@@ -968,12 +982,7 @@ bool OpenFile(std::string_view dos_name, int channel, FileMode mode, int record_
 // channel are written now. What fails is raised once the channel is closed.
 void CloseFile(int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) return;
-  Channel& c = Layer().channels[static_cast<size_t>(channel)];
-  std::optional<Fault> fault = CutToWritten(c);
-  DescriptorRef file = std::move(c.file);
-  c = Channel{};
-  if (file != nullptr && file.use_count() == 1) Keep(fault, FlushBehind(*file));
-  RaiseFault(fault);
+  RaiseFault(CloseChannel(Layer().channels[static_cast<size_t>(channel)]));
 }
 
 // Closing every file, as the programs do between steps, writes every byte
@@ -981,9 +990,7 @@ void CloseFile(int channel) {
 void CloseAllFiles() {
   std::optional<Fault> fault;
   for (Channel& c : Layer().channels) {
-    if (!c.open) continue;
-    Keep(fault, CutToWritten(c));
-    c = Channel{};
+    if (c.open) Keep(fault, CloseChannel(c));
   }
   Keep(fault, FlushEveryFile());
   RaiseFault(fault);

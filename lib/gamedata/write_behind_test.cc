@@ -181,6 +181,40 @@ TEST_F(WriteBehindTest, AFullDiskFailsUnderTheStepOfTheBytes) {
   }
 }
 
+// Two names of one file, each written through its own channel: what one
+// wrote is never written over with zeros by the other, whose idea of the
+// file's length is then not trusted.
+TEST_F(WriteBehindTest, TwoNamesOfOneFileKeepEachOthersRecords) {
+  Write("A.DAT", "");
+  ASSERT_EQ(link(Path("A.DAT").c_str(), Path("B.DAT").c_str()), 0);
+  ASSERT_TRUE(OpenFile("A.DAT", 1, FileMode::kRandom, 4));
+  ASSERT_TRUE(OpenFile("B.DAT", 2, FileMode::kRandom, 4));
+  for (int r = 1; r <= 3; ++r) ASSERT_TRUE(PutRecord(1, r, "aaaa", 4));
+  ASSERT_TRUE(PutRecord(2, 1, "bbbb", 4));
+  ASSERT_TRUE(PutRecord(2, 3, "cccc", 4));
+  CloseAllFiles();
+  EXPECT_EQ(Read("A.DAT"), "bbbbaaaacccc");
+  EXPECT_TRUE(faults_->empty());
+}
+
+// A channel kept open while the caches were forgotten (an outside command
+// ran) holds the only descriptor of its file: closing every file still
+// writes its bytes and fails as the write would have.
+TEST_F(WriteBehindTest, ClosingEveryFileFailsForAFileOnlyItsChannelHolds) {
+  Write("REC.DAT", "");
+  ASSERT_TRUE(OpenFile("REC.DAT", 1, FileMode::kRandom, 4));
+  ForgetFileCaches();
+  Step(kWriteStep);
+  env::SetFaultPlanForTesting("full", 1);
+  ASSERT_TRUE(PutRecord(1, 1, "aaaa", 4));
+  Step(kLaterStep);
+  CloseAllFiles();
+  env::SetFaultPlanForTesting("", 0);
+  ASSERT_EQ(faults_->size(), 1u);
+  EXPECT_EQ((*faults_)[0].code, kDiskFull);
+  EXPECT_EQ((*faults_)[0].step, kWriteStep);
+}
+
 // A text output over a longer file whose bytes the disk refuses keeps only
 // what the disk took, as a failed write leaves the channel where it was.
 TEST_F(WriteBehindTest, AnOutputTheDiskRefusesIsCutWhereTheDiskStopped) {
