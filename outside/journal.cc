@@ -120,11 +120,11 @@ bool JournaledChange::Commit(const std::string& journal_path) const {
   if (env::SyncFilesData(new_files) != 0) return false;
   ReplacingFile journal(journal_path);
   journal.SetDurable();
-  if (!journal.Write(text) || !journal.Commit() ||
-      env::SyncDirectory(HostDirectoryOf(journal_path)) != 0) {
-    return false;
-  }
-  return CarryOutAll(steps_, journal_path);
+  if (!journal.Write(text) || !journal.Commit()) return false;
+  // From here on the change stands: a step that fails now is done again by
+  // the next replay.
+  if (env::SyncDirectory(HostDirectoryOf(journal_path)) == 0) CarryOutAll(steps_, journal_path);
+  return true;
 }
 
 bool ReplayJournal(const std::string& journal_path) {

@@ -44,7 +44,9 @@ class JournaledChange {
 
   // Writes the journal to `journal_path`, carries the steps out and removes
   // it. False when the journal could not be written (nothing has changed
-  // then) or a path cannot be written down.
+  // then) or a path cannot be written down. True once the journal stands:
+  // the change is then made, and what a failing step left undone is
+  // finished by the next ReplayJournal; the files it names must stay.
   bool Commit(const std::string& journal_path) const;
 
  private:
@@ -52,7 +54,7 @@ class JournaledChange {
 };
 
 // Finishes the change of a journal left at `journal_path`, if there is one.
-// True when there was one.
+// True when there was one. The journal stays while a step still fails.
 bool ReplayJournal(const std::string& journal_path);
 
 // Removes a directory tree through the change layer; true when it is gone.

@@ -79,6 +79,27 @@ TEST_F(JournalTest, AKilledCommitIsFinishedByTheNextReplayOrNeverBegun) {
   }
 }
 
+// A step that fails once the journal stands leaves the change made, not
+// undone: the journal and the new file it names stay, and a later replay
+// finishes it.
+TEST_F(JournalTest, AStepThatFailsIsFinishedByALaterReplay) {
+  Write("new-a", "new a");
+  MakeDirectory(Path("a"));
+  Write("a/blocker", "a directory stands where the file goes");
+  JournaledChange change;
+  change.Rename(Path("new-a"), Path("a"));
+  EXPECT_TRUE(change.Commit(Path("journal")));
+  EXPECT_TRUE(Exists("journal"));
+  EXPECT_EQ(Read("new-a"), "new a");
+  EXPECT_TRUE(ReplayJournal(Path("journal")));
+  EXPECT_TRUE(Exists("journal"));  // still in the way
+  std::filesystem::remove_all(Path("a"));
+  EXPECT_TRUE(ReplayJournal(Path("journal")));
+  EXPECT_EQ(Read("a"), "new a");
+  EXPECT_FALSE(Exists("new-a"));
+  EXPECT_FALSE(Exists("journal"));
+}
+
 TEST_F(JournalTest, ALineCutShortIsNoStep) {
   Write("x", "stays");
   Write("journal", "D " + Path("x") + "\nD " + Path("y"));  // the second line has no end

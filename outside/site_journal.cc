@@ -52,6 +52,8 @@ void RemoveOwnTemporaries(const std::string& host_dir) {
 
 void FinishLastChange(std::string_view transfer_dir) {
   ReplayJournal(HostPath(kCommitJournal));
+  // A journal that still stands names temporary files it needs.
+  if (HostIsFile(HostPath(kCommitJournal))) return;
   for (const std::string& dir : {std::string("."), HostPath(kStagingDirName), HostPath(kJournalDir),
                                  HostPath(kOutboxDir), HostPath(kMessageDirectory)}) {
     RemoveOwnTemporaries(dir);
