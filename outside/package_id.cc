@@ -14,15 +14,32 @@ namespace {
 
 // An ID is one short line; more is not read.
 constexpr size_t kLongestIdRead = 256;
-constexpr std::string_view kItemEnds = ",\r\n\x1a";
-constexpr std::string_view kBlanks = " \t\"";  // quotes too: a quoted item is taken as it stands
+constexpr char kCtrlZ = 26;
+constexpr char kQuote = '"';
 
-std::string_view FirstItem(std::string_view text) {
-  text = text.substr(0, text.find_first_of(kItemEnds));
-  const size_t first = text.find_first_not_of(kBlanks);
+// The first item as SORTPKG's item read takes it (lib/gamedata/files.cc,
+// ReadItemText): the text ends at its first Ctrl-Z; blanks and zero bytes
+// before the item are skipped; a quoted item runs to the next quote; a plain
+// one to a comma or CR (an LF stays in it), its zero bytes dropped, blanks
+// and tabs cut from its start and blanks from its end.
+std::string FirstItem(std::string_view text) {
+  text = text.substr(0, text.find(kCtrlZ));
+  const size_t first = text.find_first_not_of(std::string_view(" \0", 2));
   if (first == std::string_view::npos) return {};
   text.remove_prefix(first);
-  return text.substr(0, text.find_last_not_of(kBlanks) + 1);
+  const bool quoted = text.front() == kQuote;
+  if (quoted) text.remove_prefix(1);
+  text = text.substr(0, quoted ? text.find(kQuote) : text.find_first_of(",\r"));
+  std::string item;
+  for (char c : text) {
+    if (c != '\0') item.push_back(c);
+  }
+  if (quoted) return item;
+  const size_t start = item.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  item.erase(0, start);
+  item.erase(item.find_last_not_of(' ') + 1);
+  return item;
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/gamedata/files.h"
+#include "outside/package_id.h"
+#include "platform/site_id.h"
 #include "outside/zip_testutil.h"
 #include "tests/testutil.h"
 
@@ -171,6 +175,43 @@ TEST_F(PackageTest, HostReplyNeedsAPlainSiteIdentifier) {
 }
 
 // An identifier with a dot would name some other file as the reply.
+// SORTPKG deletes an arrived package only when it carries no site
+// identifier; the ID is read as SORTPKG's own item read takes it.
+TEST_F(PackageTest, APackageCarriesASiteIdOnlyWhenItsIdReadsAsOne) {
+  const struct {
+    const char* what;
+    std::optional<std::string> id;  // no ID member when empty
+    bool carries;
+  } cases[] = {
+      {"a line", std::string("B01\r\n"), true},
+      {"no line end", std::string("B01"), true},
+      {"blanks around, more items", std::string("  B01 ,N02\r\n"), true},
+      {"quoted", std::string("\"B01\"\r\n"), true},
+      {"zero bytes dropped", std::string("B0\0" "1\r\n", 6), true},
+      {"ended by a Ctrl-Z", std::string("B01\x1a junk"), true},
+      {"an LF stays in the item", std::string("B01\n"), false},
+      {"a tab at its end stays", std::string("B01\t\r\n"), false},
+      {"not a site identifier", std::string("B.1\r\n"), false},
+      {"empty", std::string(""), false},
+      {"no ID", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemberList members = {{"ZMUSER.WHT", "changes"}};
+    if (c.id) members.push_back({"ID", *c.id});
+    MakeZip(Path("PKG.ZIP"), members);
+    EXPECT_EQ(PackageCarriesSiteId(Path("PKG.ZIP")), c.carries);
+    if (!c.id || c.id->empty()) continue;
+    // The same as the item read that SORTPKG files the package by.
+    Write("ID", *c.id);
+    std::string item;
+    ASSERT_TRUE(OpenFile("ID", 1, FileMode::kInput));
+    ASSERT_TRUE(ReadItem(1, item));
+    CloseFile(1);
+    EXPECT_EQ(IsPlainSiteId(item), c.carries) << "item read: " << item;
+  }
+}
+
 TEST_F(PackageTest, UncompSNeedsAPlainSiteIdentifier) {
   MakeZip(Path("KAVRRPLY.A.B"), {{"ZMUSER.DAT", "hub users"}, {"ZMSMF.HUB", "msgs"}});
   for (const char* id : {"A.B\r\n", "A.\r\n", ".B\r\n"}) {

@@ -46,8 +46,10 @@ class ZipReader {
   std::vector<ZipMember> members_;
 };
 
-// Reads up to `limit` bytes of a member into memory (CRC checked when the
-// member is read whole); false when it cannot be read.
+// Reads up to `limit` bytes of a member into memory; false when it cannot
+// be read. Its CRC is not checked: SORTPKG only looks at a package's ID to
+// know whether it may delete it, and a damaged package that names a site
+// is kept rather than deleted.
 bool ReadMemberBytes(ZipReader& reader, const ZipMember& member, size_t limit, std::string& out);
 
 // One member to write to a host file.
