@@ -1,7 +1,7 @@
 #include "outside/checkpoint.h"
 
 #include <array>
-#include <cstdlib>
+#include <charconv>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -49,9 +49,21 @@ struct ManifestLine {
   int64_t length = 0;
 };
 
+// A whole, non-negative number and nothing else.
+bool WholeNumber(std::string_view digits, int64_t& out) {
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, out);
+  return error == std::errc() && stop == end && out >= 0;
+}
+
+// The manifest's lines; none when a line that names saved bytes does not
+// read as "<kind> <name><TAB><at><TAB><length>" within the saved bytes (a
+// damaged checkpoint is not restored: it would empty the files it names).
 std::vector<ManifestLine> ReadManifest(const std::string& checkpoint) {
   std::string text;
   std::vector<ManifestLine> lines;
+  const std::string saved = checkpoint + "/" + std::string(kSavedBytesName);
+  const int64_t saved_length = HostIsFile(saved) ? HostFileLength(saved) : -1;
   if (!ReadHostFile(checkpoint + "/" + std::string(kManifestName), text)) return lines;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -65,11 +77,14 @@ std::vector<ManifestLine> ReadManifest(const std::string& checkpoint) {
     line.remove_prefix(2);
     const size_t tab = line.find(kTab);
     entry.name = std::string(line.substr(0, tab));
-    if (tab != std::string_view::npos) {
-      const std::string numbers(line.substr(tab + 1));
-      char* end = nullptr;
-      entry.at = std::strtoll(numbers.c_str(), &end, 10);
-      entry.length = std::strtoll(end, nullptr, 10);
+    if (entry.kind == kFixedPresent || entry.kind == kListedFile) {
+      const std::string_view numbers = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+      const size_t second = numbers.find(kTab);
+      if (second == std::string_view::npos || !WholeNumber(numbers.substr(0, second), entry.at) ||
+          !WholeNumber(numbers.substr(second + 1), entry.length) ||
+          entry.length > saved_length - entry.at) {
+        return {};
+      }
     }
     lines.push_back(std::move(entry));
   }

@@ -289,6 +289,36 @@ TEST_F(PackageTest, AHubRunThatLostAWriteIsUndoneAndTakenInAgain) {
   EXPECT_NE(Read("KAVRO.TMP/JOURNAL/APPLIED").find("B01 "), std::string::npos);
 }
 
+// A checkpoint whose saved bytes do not hold what its manifest names is not
+// restored (it would put empty or foreign bytes back): the files and the
+// checkpoint stay as they are, and nothing is taken in.
+TEST_F(PackageTest, ADamagedCheckpointIsNotRestored) {
+  const struct {
+    const char* what;
+    const char* file;  // of the checkpoint, written over with `bytes`
+    const char* bytes;
+  } cases[] = {
+      {"saved bytes cut short", "FILES", "x"},
+      {"a line without its numbers", "MANIFEST", "F ZMUSER.DAT\tFILES/1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Path("KAVRO.TMP"));
+    MakeDirectory(Path("KAVRO.TMP"));
+    MakeDirectory(Path("MSG"));
+    ZipNodePackage("KAVRO.TMP/KAVRDATA.B01", "B01");
+    Write("ZMUSER.DAT", "hub users");
+    Run("UNCOMP", {"ZIP"});
+    Write("ZMUSER.DAT", "half applied");
+    std::remove(Path("KAVRO.TMP/JOURNAL/UNDO.OK").c_str());
+    Write(std::string("KAVRO.TMP/JOURNAL/UNDO/") + c.file, c.bytes);
+    const RunResult r = Run("UNCOMP", {"ZIP"});
+    EXPECT_NE(r.output.find("Cannot put the files back"), std::string::npos) << r.output;
+    EXPECT_EQ(Read("ZMUSER.DAT"), "half applied");
+    EXPECT_TRUE(Exists("KAVRO.TMP/JOURNAL/UNDO/PACKAGE/KAVRDATA.B01"));
+  }
+}
+
 TEST_F(PackageTest, UncompRefusesMembersOutsideTheTopLevel) {
   MakeDirectory(Path("KAVRO.TMP"));
   MakeDirectory(Path("hub"));
