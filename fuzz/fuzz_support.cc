@@ -113,7 +113,7 @@ void SilenceStandardOutput() {
   ::close(null_fd);
 }
 
-const int& SkipEveryFailure() {
+int& SkipEveryFailure() {
   static int last_code = 0;
   FailureRule rule;
   rule.matches = [](const Fault&) { return true; };

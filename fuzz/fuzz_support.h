@@ -59,8 +59,9 @@ void SilenceStandardOutput();
 
 // Failure rules that skip every failing statement, so a file operation that
 // fails returns false instead of ending the run. The result holds the code
-// of the last failure (0 before the first).
-const int& SkipEveryFailure();
+// of the last failure (0 before the first); a caller sets it back to 0 to
+// see what one call raises.
+int& SkipEveryFailure();
 
 }  // namespace kavro::fuzz
 

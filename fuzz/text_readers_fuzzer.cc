@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KAVRO_FUZZ_CHECK(OpenFile(kInputName, 1, FileMode::kInput));
   const std::string readable = Readable(bytes);
   const uint8_t mix = size > 0 ? data[0] : 0;
-  static const int& last_failure = SkipEveryFailure();
+  static int& last_failure = SkipEveryFailure();
 
   // Every read takes at least one byte of what is readable, but for the
   // last line (which may be zero bytes alone), the read that finds no item
@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double number = 0;
     float single = 0;
     bool ok = false;
+    last_failure = 0;  // what this read raises, not what an earlier one did
     switch (kind) {
       case Read::kItem:
         ok = ReadItem(1, text);
